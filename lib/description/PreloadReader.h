@@ -1,0 +1,19 @@
+// Reads a pre-loader file: plain-text light colours by time, one "TICKS=COLOUR" line each, with
+// "PTS=N" lines setting the ticks per second of the lines after them.
+// Host -> facade (pre-loader load) -> here -> device context.
+#ifndef IMMERSA_DESCRIPTION_PRELOADREADER_H
+#define IMMERSA_DESCRIPTION_PRELOADREADER_H
+
+#include "EffectList.h"
+#include "PreloadDocument.h"
+
+namespace immersa {
+
+// Every line below yields one light effect, switched on, at every location, with the colour as
+// written; the list keeps line order. A missing file prints "Unable to open" with its path and
+// yields an empty list. doc.timeScale keeps the last valid "PTS" value; doc.effects is left empty.
+EffectList readPreloadFile(PreloadDocument& doc, const char* path);
+
+}  // namespace immersa
+
+#endif

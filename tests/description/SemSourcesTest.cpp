@@ -1,0 +1,130 @@
+// The two entry points of the SEM reader agree, reads on several threads do not disturb each
+// other, and the reader leaves libxml2 usable for a host that uses it too.
+#include "description/SemReader.h"
+
+#include "support/SemText.h"
+#include "support/StderrCapture.h"
+#include "support/TempDirectory.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace immersa {
+namespace {
+
+struct Effect {
+    EffectKind kind;
+    double time;
+    std::map<std::string, std::string> attributes;
+    bool operator==(const Effect& other) const {
+        return kind == other.kind && time == other.time && attributes == other.attributes;
+    }
+};
+
+std::vector<Effect> valuesOf(const EffectList& effects) {
+    std::vector<Effect> values;
+    for (const auto& effect : effects) {
+        values.push_back({effect->kind, effect->time, effect->attributes});
+    }
+    return values;
+}
+
+std::vector<std::string> documentsIn(const std::string& folder) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".xml") {
+            paths.push_back(entry.path().string());
+        }
+    }
+    return paths;
+}
+
+TEST(SemSources, FileAndTheSameBytesInMemoryGiveTheSameEffects) {
+    std::vector<std::string> paths = documentsIn(IMMERSA_TEST_DATA_DIR "/sem");
+    for (const std::string& example : documentsIn(IMMERSA_EXAMPLES_DIR)) {
+        paths.push_back(example);
+    }
+    ASSERT_GE(paths.size(), 4u);
+    for (const std::string& path : paths) {
+        test::StderrCapture quiet;  // some fixtures are broken on purpose
+        SemDocument fromFile;
+        SemDocument fromMemory;
+        const EffectList fileEffects = readSemFile(fromFile, path.c_str());
+        const EffectList memoryEffects = readSemBuffer(fromMemory, test::readFileBytes(path));
+        quiet.text();
+        EXPECT_EQ(valuesOf(fileEffects), valuesOf(memoryEffects)) << path;
+        EXPECT_EQ(fromFile.timeScale, fromMemory.timeScale) << path;
+        EXPECT_EQ(fromFile.autoColor, fromMemory.autoColor) << path;
+    }
+}
+
+std::string manyEffects(int count) {
+    std::string body;
+    for (int i = count; i > 0; --i) {
+        body += "<sedl:Effect xsi:type=\"sev:WindType\" si:pts=\"" + std::to_string(i * 10) +
+                "\" intensity-value=\"" + std::to_string(i % 100) + "\"/>\n";
+    }
+    return test::semDocument("si:timeScale=\"100\"", body);
+}
+
+TEST(SemSources, TwoReadsOnTwoThreadsAtOnceGiveWhatEachGivesAlone) {
+    const std::string first = manyEffects(2000);
+    const std::string second = manyEffects(1500);
+    SemDocument aloneDoc;
+    const std::vector<Effect> firstAlone = valuesOf(readSemBuffer(aloneDoc, first));
+    SemDocument secondDoc;
+    const std::vector<Effect> secondAlone = valuesOf(readSemBuffer(secondDoc, second));
+
+    test::TempDirectory dir;
+    const std::string secondPath = dir.write("second.xml", second);
+    std::vector<Effect> firstTogether;
+    std::vector<Effect> secondTogether;
+    std::thread memoryReader([&] {
+        for (int round = 0; round < 5; ++round) {
+            SemDocument doc;
+            firstTogether = valuesOf(readSemBuffer(doc, first));
+        }
+    });
+    std::thread fileReader([&] {
+        for (int round = 0; round < 5; ++round) {
+            SemDocument doc;
+            secondTogether = valuesOf(readSemFile(doc, secondPath.c_str()));
+        }
+    });
+    memoryReader.join();
+    fileReader.join();
+    EXPECT_EQ(firstTogether.size(), 2000u);
+    EXPECT_EQ(firstTogether, firstAlone);
+    EXPECT_EQ(secondTogether, secondAlone);
+}
+
+TEST(SemSources, HostsOwnLibxml2DocumentOutlivesAndFollowsAReadOfOurs) {
+    const std::string playlist = "<playlist><item src=\"film.mp4\"/></playlist>";
+    xmlDocPtr hostDoc =
+        xmlReadMemory(playlist.data(), static_cast<int>(playlist.size()), nullptr, nullptr, 0);
+    ASSERT_NE(hostDoc, nullptr);
+
+    SemDocument doc;
+    const EffectList effects =
+        readSemBuffer(doc, test::semDocument("", "<sedl:Effect si:pts=\"1\"/>"));
+    EXPECT_EQ(effects.size(), 1u);
+
+    // The host's document, and libxml2 itself, are still in working order.
+    const xmlNode* root = xmlDocGetRootElement(hostDoc);
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(root->name), "playlist");
+    EXPECT_STREQ(reinterpret_cast<const char*>(root->children->name), "item");
+    xmlFreeDoc(hostDoc);
+    xmlDocPtr nextDoc =
+        xmlReadMemory(playlist.data(), static_cast<int>(playlist.size()), nullptr, nullptr, 0);
+    EXPECT_NE(nextDoc, nullptr);
+    xmlFreeDoc(nextDoc);
+}
+
+}  // namespace
+}  // namespace immersa
