@@ -65,7 +65,7 @@ class EffectEntry {
 
     // Inserts the pair, or replaces the value of an attribute already present.
     void setAttribute(std::string name, std::string value) {
-        attributes[std::move(name)] = std::move(value);
+        attributes.insert_or_assign(std::move(name), std::move(value));
     }
 };
 

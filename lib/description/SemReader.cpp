@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace immersa {
 
@@ -33,21 +32,33 @@ const char* localPart(const char* name) {
     return colon == nullptr ? name : colon + 1;
 }
 
+// The local part of the name of the node or attribute the reader stands on: the text after the
+// first colon of its qualified name. libxml2 has already split a name with a declared prefix at
+// that colon; a name without one (an undeclared prefix, say) is split here. Asking for the parts
+// spares libxml2 assembling the qualified name for every attribute.
+const char* localNameAtReader(xmlTextReaderPtr reader) {
+    const char* name = asChars(xmlTextReaderConstLocalName(reader));
+    if (name == nullptr || xmlTextReaderConstPrefix(reader) != nullptr) {
+        return name;
+    }
+    return localPart(name);
+}
+
 bool equals(const char* text, const char* expected) {
     return std::strcmp(text, expected) == 0;
 }
 
 Mode modeOf(const char* elementName) {
-    if (equals(elementName, "SEM")) {
-        return Mode::Document;
+    switch (elementName[0]) {
+        case 'S':
+            return equals(elementName, "SEM") ? Mode::Document : Mode::None;
+        case 'G':
+            return equals(elementName, "GroupOfEffects") ? Mode::Group : Mode::None;
+        case 'E':
+            return equals(elementName, "Effect") ? Mode::Effect : Mode::None;
+        default:
+            return Mode::None;
     }
-    if (equals(elementName, "GroupOfEffects")) {
-        return Mode::Group;
-    }
-    if (equals(elementName, "Effect")) {
-        return Mode::Effect;
-    }
-    return Mode::None;
 }
 
 EffectKind kindOfType(const char* typeName) {
@@ -72,25 +83,47 @@ EffectKind kindOfType(const char* typeName) {
     return EffectKind::Unknown;
 }
 
-TenthsOfSecond convertTime(const SemDocument& doc, const char* ticks) {
-    return ticksToTenths(parseLeadingInteger(ticks), doc.timeScale);
+// The attribute names the reader acts on; every other name is just stored (in effects).
+enum class Name { Other, Type, Pts, AnchorElement, Duration, Fade, TimeScale, AutoExtraction };
+
+// Seven names out of many, looked up once per attribute: a switch on the first letter leaves at
+// most two comparisons.
+Name nameOf(const char* name) {
+    switch (name[0]) {
+        case 't':
+            return equals(name, "type")        ? Name::Type
+                   : equals(name, "timeScale") ? Name::TimeScale
+                                               : Name::Other;
+        case 'p':
+            return equals(name, "pts") ? Name::Pts : Name::Other;
+        case 'a':
+            return equals(name, "anchorElement")    ? Name::AnchorElement
+                   : equals(name, "autoExtraction") ? Name::AutoExtraction
+                                                    : Name::Other;
+        case 'd':
+            return equals(name, "duration") ? Name::Duration : Name::Other;
+        case 'f':
+            return equals(name, "fade") ? Name::Fade : Name::Other;
+        default:
+            return Name::Other;
+    }
 }
 
-void handleDocumentAttribute(SemDocument& doc, const char* name, const char* value) {
-    if (equals(name, "timeScale")) {
+void handleDocumentAttribute(SemDocument& doc, Name known, const char* value) {
+    if (known == Name::TimeScale) {
         doc.timeScale = parseTimeScale(value);
     }
 }
 
-void handleGroupAttribute(SemDocument& doc, const char* name, const char* value) {
-    if (equals(name, "anchorElement")) {
+void handleGroupAttribute(SemDocument& doc, Name known, const char* value) {
+    if (known == Name::AnchorElement) {
         doc.anchored = equals(value, "true");
-    } else if (equals(name, "pts")) {
-        doc.groupTime = convertTime(doc, value).seconds;
+    } else if (known == Name::Pts) {
+        doc.groupTime = ticksToSeconds(parseLeadingInteger(value), doc.timeScale);
     }
 }
 
-void handleEffectAttribute(SemDocument& doc, const char* name, const char* value) {
+void handleEffectAttribute(SemDocument& doc, Name known, const char* name, const char* value) {
     if (!doc.current) {
         doc.current = std::make_unique<EffectEntry>();
         if (doc.anchored) {
@@ -98,21 +131,32 @@ void handleEffectAttribute(SemDocument& doc, const char* name, const char* value
         }
     }
     EffectEntry& effect = *doc.current;
-    if (equals(name, "type")) {
-        effect.kind = kindOfType(value);
-    } else if (equals(name, "pts")) {
-        effect.time = convertTime(doc, value).seconds;
-    } else if (equals(name, "anchorElement")) {
-        // an effect takes its group's anchoring, never its own
-    } else if (equals(name, "duration") || equals(name, "fade")) {
-        effect.setAttribute(name, convertTime(doc, value).text);
-    } else {
-        // "autoExtraction" counts only once "type" has made this a light effect.
-        if (effect.kind == EffectKind::Light && equals(name, "autoExtraction") &&
-            (equals(value, "visual") || equals(value, "both"))) {
-            doc.autoColor = true;
-        }
-        effect.setAttribute(name, value);
+    switch (known) {
+        case Name::Type:
+            effect.kind = kindOfType(value);
+            break;
+        case Name::Pts:
+            effect.time = ticksToSeconds(parseLeadingInteger(value), doc.timeScale);
+            break;
+        case Name::AnchorElement:
+            break;  // an effect takes its group's anchoring, never its own
+        case Name::Duration:
+        case Name::Fade:
+            effect.setAttribute(name,
+                                ticksToTenths(parseLeadingInteger(value), doc.timeScale).text);
+            break;
+        case Name::AutoExtraction:
+            // counts only once "type" has made this a light effect
+            if (effect.kind == EffectKind::Light &&
+                (equals(value, "visual") || equals(value, "both"))) {
+                doc.autoColor = true;
+            }
+            effect.setAttribute(name, value);
+            break;
+        case Name::TimeScale:
+        case Name::Other:
+            effect.setAttribute(name, value);
+            break;
     }
 }
 
@@ -143,11 +187,14 @@ void reportLibxmlError(void* context, ErrorPointer error) {
 }
 
 EffectList sortedEffects(SemDocument& doc) {
-    std::stable_sort(
-        doc.effects.begin(), doc.effects.end(),
-        [](const std::unique_ptr<EffectEntry>& first, const std::unique_ptr<EffectEntry>& second) {
-            return effectTimeLess(first.get(), second.get());
-        });
+    const auto timeLess = [](const std::unique_ptr<EffectEntry>& first,
+                             const std::unique_ptr<EffectEntry>& second) {
+        return effectTimeLess(first.get(), second.get());
+    };
+    // Documents usually list their effects in time order already.
+    if (!std::is_sorted(doc.effects.begin(), doc.effects.end(), timeLess)) {
+        std::stable_sort(doc.effects.begin(), doc.effects.end(), timeLess);
+    }
     EffectList result = std::move(doc.effects);
     doc.effects.clear();
     return result;
@@ -155,9 +202,13 @@ EffectList sortedEffects(SemDocument& doc) {
 
 // Streams every node of an open reader through handleNode, frees the reader and reports how the
 // read ended. A time scale of 0 cannot convert any time, so such a document yields nothing.
-EffectList readAll(SemDocument& doc, xmlTextReaderPtr reader, const Source& source) {
+EffectList readAll(SemDocument& doc, xmlTextReaderPtr reader, const Source& source,
+                   std::size_t sizeHint) {
     xmlTextReaderSetStructuredErrorHandler(reader, &reportLibxmlError,
                                            const_cast<Source*>(&source));
+    // Growing the list by doubling frees ever larger blocks, and each such free makes the heap
+    // sweep all the small blocks libxml2 has just released. Few effects take under 128 bytes.
+    doc.effects.reserve(doc.effects.size() + sizeHint / 128);
     int status;
     bool timeScaleRejected = false;
     while ((status = xmlTextReaderRead(reader)) == 1) {
@@ -187,17 +238,20 @@ EffectList readAll(SemDocument& doc, xmlTextReaderPtr reader, const Source& sour
 }
 
 bool readWholeFile(const char* path, std::string& bytes) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         return false;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) {
+    const std::streamoff size = file.tellg();
+    if (size < 0) {
         return false;
     }
-    bytes = std::move(content).str();
-    return true;
+    bytes.resize(static_cast<std::size_t>(size));
+    file.seekg(0);
+    file.read(bytes.data(), size);
+    // A file that shrank while being read is taken as far as it went.
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return !file.bad();
 }
 
 // libxml2 takes the size as an int; a larger document cannot be handed over at all.
@@ -211,40 +265,50 @@ xmlTextReaderPtr openMemoryReader(const std::string& bytes, const char* url) {
 }  // namespace
 
 void handleNode(SemDocument& doc, _xmlTextReader* reader) {
-    const char* qualifiedName = asChars(xmlTextReaderConstName(reader));
-    if (qualifiedName == nullptr || qualifiedName[0] == '#') {
-        return;  // text, comments, CDATA and the like
-    }
-    const char* elementName = localPart(qualifiedName);
+    // Only start and end tags act; text, comments, CDATA and the like pass by.
     const int nodeType = xmlTextReaderNodeType(reader);
-    if (nodeType == XML_READER_TYPE_END_ELEMENT && equals(elementName, "GroupOfEffects")) {
-        clearGroup(doc);
+    if (nodeType != XML_READER_TYPE_ELEMENT && nodeType != XML_READER_TYPE_END_ELEMENT) {
+        return;
     }
-    if (nodeType != XML_READER_TYPE_ELEMENT) {
+    const char* elementName = localNameAtReader(reader);
+    if (elementName == nullptr) {
+        return;
+    }
+    if (nodeType == XML_READER_TYPE_END_ELEMENT) {
+        if (equals(elementName, "GroupOfEffects")) {
+            clearGroup(doc);
+        }
         return;
     }
 
     const Mode mode = modeOf(elementName);
     // Asked before the reader moves onto the attributes, where it no longer knows.
-    const bool emptyElement = xmlTextReaderIsEmptyElement(reader) == 1;
+    const bool emptyElement = mode == Mode::Group && xmlTextReaderIsEmptyElement(reader) == 1;
     while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
-        const char* attributeName = localPart(asChars(xmlTextReaderConstName(reader)));
+        if (mode == Mode::None) {
+            continue;
+        }
+        const char* attributeName = localNameAtReader(reader);
         const char* value = asChars(xmlTextReaderConstValue(reader));
+        if (attributeName == nullptr) {
+            continue;
+        }
         if (value == nullptr) {
             value = "";
         }
-        if (equals(attributeName, "type")) {
+        const Name known = nameOf(attributeName);
+        if (known == Name::Type) {
             value = localPart(value);
         }
         switch (mode) {
             case Mode::Document:
-                handleDocumentAttribute(doc, attributeName, value);
+                handleDocumentAttribute(doc, known, value);
                 break;
             case Mode::Group:
-                handleGroupAttribute(doc, attributeName, value);
+                handleGroupAttribute(doc, known, value);
                 break;
             case Mode::Effect:
-                handleEffectAttribute(doc, attributeName, value);
+                handleEffectAttribute(doc, known, attributeName, value);
                 break;
             case Mode::None:
                 break;
@@ -254,7 +318,7 @@ void handleNode(SemDocument& doc, _xmlTextReader* reader) {
         doc.effects.push_back(std::move(doc.current));
     }
     // <GroupOfEffects .../> has no end tag: it starts and ends here, anchoring nothing after it.
-    if (mode == Mode::Group && emptyElement) {
+    if (emptyElement) {
         clearGroup(doc);
     }
 }
@@ -278,7 +342,7 @@ EffectList readSemFile(SemDocument& doc, const char* path) {
         return sortedEffects(doc);
     }
     const Source source{path, false};
-    return readAll(doc, reader, source);
+    return readAll(doc, reader, source, bytes.size());
 }
 
 EffectList readSemBuffer(SemDocument& doc, std::string buffer) {
@@ -289,7 +353,7 @@ EffectList readSemBuffer(SemDocument& doc, std::string buffer) {
         return sortedEffects(doc);
     }
     const Source source{"memory location", true};
-    return readAll(doc, reader, source);
+    return readAll(doc, reader, source, buffer.size());
 }
 
 }  // namespace immersa

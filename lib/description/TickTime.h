@@ -25,6 +25,9 @@ struct TenthsOfSecond {
 // independent of the process locale. timeScale must not be 0.
 TenthsOfSecond ticksToTenths(std::int64_t ticks, std::int32_t timeScale);
 
+// ticksToTenths(ticks, timeScale).seconds, without making the text.
+double ticksToSeconds(std::int64_t ticks, std::int32_t timeScale);
+
 }  // namespace immersa
 
 #endif

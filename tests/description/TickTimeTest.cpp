@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -61,6 +63,60 @@ TEST(TicksToTenths, RoundsToATenthWithExactTiesAwayFromZero) {
         const TenthsOfSecond converted = ticksToTenths(c.ticks, c.timeScale);
         EXPECT_EQ(converted.text, c.text) << c.ticks << "/" << c.timeScale;
         EXPECT_EQ(converted.seconds, std::strtod(c.text, nullptr)) << c.ticks << "/" << c.timeScale;
+    }
+}
+
+// The exact binary value of ticks / timeScale rounded at one decimal by reading its full decimal
+// expansion, ties away from zero: an oracle that shares no arithmetic with the converter.
+std::string referenceTenths(std::int64_t ticks, std::int32_t timeScale) {
+    const double quotient = static_cast<double>(ticks) / static_cast<double>(timeScale);
+    char digits[1200];
+    std::snprintf(digits, sizeof digits, "%.1100f", std::fabs(quotient));  // exact for these values
+    std::string text = digits;
+    const std::size_t point = text.find('.');
+    std::string kept = text.substr(0, point + 2);
+    const std::string rest = text.substr(point + 2);
+    if (rest[0] >= '5') {
+        // add one tenth to the kept digits
+        int i = static_cast<int>(kept.size()) - 1;
+        for (; i >= 0; --i) {
+            if (kept[i] == '.') {
+                continue;
+            }
+            if (kept[i] == '9') {
+                kept[i] = '0';
+            } else {
+                ++kept[i];
+                break;
+            }
+        }
+        if (i < 0) {
+            kept.insert(0, "1");
+        }
+    }
+    return (std::signbit(quotient) ? "-" : "") + kept;
+}
+
+TEST(TicksToTenths, AgreesWithTheFullDecimalExpansionOverManyTimesAndScales) {
+    std::uint64_t state = 42;
+    const auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 33;
+    };
+    const std::int32_t scales[] = {1,  3,   4,    7,     10,    24, 25,  30,
+                                   90, 100, 1000, 44100, 90000, -3, -100};
+    for (std::int32_t timeScale : scales) {
+        for (int i = 0; i < 2000; ++i) {
+            const std::int64_t ticks = static_cast<std::int64_t>(next() % 20000000) - 10000000;
+            ASSERT_EQ(ticksToTenths(ticks, timeScale).text, referenceTenths(ticks, timeScale))
+                << ticks << "/" << timeScale;
+        }
+        // every tick near a tie of this scale
+        for (std::int64_t ticks = -400; ticks <= 400; ++ticks) {
+            ASSERT_EQ(ticksToTenths(ticks, timeScale).text, referenceTenths(ticks, timeScale))
+                << ticks << "/" << timeScale;
+            ASSERT_EQ(ticksToSeconds(ticks, timeScale), ticksToTenths(ticks, timeScale).seconds);
+        }
     }
 }
 

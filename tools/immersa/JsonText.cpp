@@ -86,7 +86,11 @@ std::string jsonNumber(double value) {
     }
     char buffer[32];
     const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, written.ptr);
+    std::string text(buffer, written.ptr);
+    if (text.find_first_of(".e") == std::string::npos) {
+        text += ".0";  // times stay recognisable as seconds, and readers see a floating-point type
+    }
+    return text;
 }
 
 }  // namespace immersa::tool

@@ -11,7 +11,8 @@ namespace immersa::tool {
 // valid UTF-8 sequence becomes U+FFFD: the output is always valid JSON.
 std::string jsonString(std::string_view text);
 
-// The shortest text that reads back as the same double.
+// The shortest text that reads back as the same double, always with a decimal point or exponent
+// (5.0, not 5); null for infinities and NaN, which JSON cannot express.
 std::string jsonNumber(double value);
 
 }  // namespace immersa::tool
