@@ -1,7 +1,7 @@
 // The pre-loader reader: light colours by time from a plain-text file.
 #include "description/PreloadReader.h"
 
-#include "support/StderrCapture.h"
+#include "support/OutputCapture.h"
 #include "support/TempDirectory.h"
 
 #include <immersa/ClassificationSchemes.h>

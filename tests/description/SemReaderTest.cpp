@@ -1,8 +1,8 @@
 // The SEM reader: times, modes, attribute rules, sorting and the messages on standard error.
 #include "description/SemReader.h"
 
+#include "support/OutputCapture.h"
 #include "support/SemText.h"
-#include "support/StderrCapture.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // other, and the reader leaves libxml2 usable for a host that uses it too.
 #include "description/SemReader.h"
 
+#include "support/OutputCapture.h"
 #include "support/SemText.h"
-#include "support/StderrCapture.h"
 #include "support/TempDirectory.h"
 
 #include <libxml/parser.h>

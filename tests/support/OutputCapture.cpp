@@ -1,5 +1,5 @@
-// Standard-error capture through a temporary file put in place of descriptor 2.
-#include "StderrCapture.h"
+// Stream capture through a temporary file put in place of the stream's descriptor.
+#include "OutputCapture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,30 +10,39 @@
 
 namespace immersa::test {
 
-StderrCapture::StderrCapture() {
-    char path[] = "/tmp/immersa-stderr-XXXXXX";
-    captureDescriptor_ = mkstemp(path);
-    if (captureDescriptor_ < 0) {
-        throw std::runtime_error("cannot create a file to capture standard error");
-    }
-    unlink(path);
+namespace {
+
+void flushAll() {
+    std::cout.flush();
     std::cerr.flush();
+    std::fflush(stdout);
     std::fflush(stderr);
-    savedDescriptor_ = dup(STDERR_FILENO);
-    dup2(captureDescriptor_, STDERR_FILENO);
 }
 
-StderrCapture::~StderrCapture() {
+}  // namespace
+
+OutputCapture::OutputCapture(int descriptor) : descriptor_(descriptor) {
+    char path[] = "/tmp/immersa-capture-XXXXXX";
+    captureDescriptor_ = mkstemp(path);
+    if (captureDescriptor_ < 0) {
+        throw std::runtime_error("cannot create a file to capture output");
+    }
+    unlink(path);
+    flushAll();
+    savedDescriptor_ = dup(descriptor_);
+    dup2(captureDescriptor_, descriptor_);
+}
+
+OutputCapture::~OutputCapture() {
     stop();
 }
 
-void StderrCapture::stop() {
+void OutputCapture::stop() {
     if (savedDescriptor_ < 0) {
         return;
     }
-    std::cerr.flush();
-    std::fflush(stderr);
-    dup2(savedDescriptor_, STDERR_FILENO);
+    flushAll();
+    dup2(savedDescriptor_, descriptor_);
     close(savedDescriptor_);
     savedDescriptor_ = -1;
 
@@ -47,7 +56,7 @@ void StderrCapture::stop() {
     captureDescriptor_ = -1;
 }
 
-std::string StderrCapture::text() {
+std::string OutputCapture::text() {
     stop();
     return captured_;
 }

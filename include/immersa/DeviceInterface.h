@@ -1,0 +1,112 @@
+// The driver class shared by ImmersaLib and every device-driver plug-in, and the plug-in entry
+// functions. A binary contract: the library and plug-ins are built separately, so the order of the
+// virtual operations, their parameter and result types and who releases what never change.
+// Everything here is inline, so a plug-in compiles it in without linking ImmersaLib.
+#ifndef IMMERSA_DEVICEINTERFACE_H
+#define IMMERSA_DEVICEINTERFACE_H
+
+#include <immersa/EffectEntry.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A plug-in derives its driver from this class (single inheritance, no virtual operations of its
+// own in front of these) and overrides what its device needs. The library owns each driver from
+// the moment its entry function returns it and deletes it through this class before unloading the
+// plug-in. Arguments passed by value are built by the caller and released by the callee; library
+// and plug-ins share one C++ runtime and heap, so either side may release what the other made.
+//
+// Threads: setColor and colorFrameDone may arrive on the library's automatic-colour thread while
+// the host thread makes the other calls; a driver guards what these share itself.
+class DeviceInterface {
+  public:
+    DeviceInterface() = default;
+    // Releases everything the driver owns. The library frees the device-type list itself.
+    virtual ~DeviceInterface() = default;
+
+    // The length of the video, in seconds.
+    virtual void setVideoLength(double length) { (void)length; }
+
+    // Not called by the library; keeps the slot order.
+    virtual double spareQuery() { return -1.0; }
+
+    // Plays one effect, a full copy. Not called by the library: a driver's own playEffectAtTime
+    // may use it to hand on a due effect.
+    virtual bool playEffect(EffectEntry effect) {
+        (void)effect;
+        return false;
+    }
+
+    // The playback tick, at a time already rounded to a tenth of a second. The driver decides
+    // itself which of the effects it received through setEffects are due, and returns true when
+    // it played something at this call.
+    virtual bool playEffectAtTime(double time) {
+        (void)time;
+        return false;
+    }
+
+    // One region's colour (automatic colour, drivers that declared 100): a location term of the
+    // MPEG-V location scheme and a red, green and blue value.
+    virtual void setColor(std::string location, int red, int green, int blue) {
+        (void)location;
+        (void)red;
+        (void)green;
+        (void)blue;
+    }
+
+    // After the last setColor of one video frame.
+    virtual void colorFrameDone() {}
+
+    virtual void activateAllDevices(bool on) { (void)on; }
+
+    // Reaches the driver once for every entry of its device-type list equal to deviceType.
+    virtual void activateDevice(unsigned int deviceType, bool on) {
+        (void)deviceType;
+        (void)on;
+    }
+
+    // Automatic colour switched on or off (drivers that declared 100).
+    virtual void setAutoColorMode(bool on) { (void)on; }
+
+    // The error protocol: the library asks hasError, reads getErrorMessage only when it said
+    // true, and calls clearError right after. A driver keeps at most one pending error.
+    virtual std::string getErrorMessage() { return "NYI"; }
+    virtual bool hasError() { return false; }
+    virtual void clearError() {}
+
+    // Not called by the library; keeps the slot order.
+    virtual void spareNotify(std::int32_t value) { (void)value; }
+
+    // Replaces the driver's effect list. The entries stay valid while the driver holds them and
+    // are shared by every driver (so is their lastPlayed mark); the driver never frees them.
+    virtual void setEffects(std::vector<EffectEntry*> effects) { (void)effects; }
+
+    // Called once, right after the entry function: the driver appends its device-type codes to the
+    // library's list. 100 subscribes it to automatic colour; the others only match activateDevice.
+    virtual void getDeviceTypes(std::vector<std::int32_t>*& deviceTypes) { (void)deviceTypes; }
+
+    // Not called by the library; keeps the slot order.
+    virtual std::vector<std::int32_t> spareList(std::int32_t value) {
+        (void)value;
+        return {};
+    }
+};
+
+// The entry functions a plug-in exports under these plain names (extern "C"). The library resolves
+// and calls only ctor_b_InitDeviceDriver, once per enabled line of "plugins.csv", with the
+// driverFlag of the facade that created the device registry. No object means nothing is
+// registered.
+extern "C" {
+using DeviceDriverEntry = DeviceInterface* (*)(bool driverFlag);
+// ctor_a_InitDeviceDriver: a driver that already holds an effect list; the first value is unused.
+using DeviceDriverWithEffectsEntry = DeviceInterface* (*)(std::int32_t unused,
+                                                          std::vector<EffectEntry*> effects);
+}
+
+// The exported names, for dlsym and GetProcAddress.
+#define IMMERSA_DRIVER_ENTRY_NAME "ctor_b_InitDeviceDriver"
+#define IMMERSA_DRIVER_ENTRY_ALIAS_NAME "ctor_c_InitDeviceDriver"
+#define IMMERSA_DRIVER_WITH_EFFECTS_ENTRY_NAME "ctor_a_InitDeviceDriver"
+
+#endif

@@ -1,0 +1,130 @@
+// The plug-in loader. Progress and problems are single lines on standard output, each flushed;
+// the two problems a user must act on also get a message box.
+#include "PluginLoader.h"
+
+#include "DeviceContext.h"
+
+#include "description/TickTime.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+
+#include <immersa/DeviceInterface.h>
+
+#include <cstdio>
+
+namespace immersa {
+
+namespace {
+
+const char* const kPluginList = "plugins.csv";
+const char* const kPluginFolder = "plugins";
+const char* const kInstallationVariable = "IMMERSA";
+const char* const kErrorCaption = "Immersa Library - Error";
+
+void printLine(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// The list file from the working directory, else from the folder named by "IMMERSA". Sets folder
+// to where it was found. False with an empty listPath when "IMMERSA" is not set either.
+bool readPluginList(std::string& folder, std::string& listPath, std::string& bytes) {
+    if (platform::currentDirectory(folder)) {
+        listPath = platform::joinPath(folder, kPluginList);
+        if (platform::readFileOpenedForUpdate(listPath, bytes)) {
+            return true;
+        }
+    }
+    listPath.clear();
+    if (!platform::environmentVariable(kInstallationVariable, folder)) {
+        return false;
+    }
+    listPath = platform::joinPath(folder, kPluginList);
+    return platform::readFileOpenedForUpdate(listPath, bytes);
+}
+
+void loadPlugin(DeviceContext& context, const std::string& folder, const std::string& fileName,
+                bool driverFlag) {
+    const std::string path =
+        platform::joinPath(platform::joinPath(folder, kPluginFolder), fileName);
+    std::string reason;
+    std::unique_ptr<platform::DynamicLibrary> library =
+        platform::DynamicLibrary::load(path, reason);
+    if (!library) {
+        printLine("No such device driver could be found: " + fileName);
+        // The system's reason tells a missing file from a broken one.
+        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), reason.c_str());
+        return;
+    }
+    auto entry = reinterpret_cast<DeviceDriverEntry>(library->symbol(IMMERSA_DRIVER_ENTRY_NAME));
+    if (entry == nullptr) {
+        const std::string message = "Error at loading driver: " + fileName;
+        platform::showMessageBox(kErrorCaption, message);
+        printLine(message);
+        context.setErrorCode(kDriverEntryMissing);
+        return;  // the library is unloaded here
+    }
+    DeviceInterface* driver = entry(driverFlag);
+    if (driver == nullptr) {
+        return;  // nothing to register; the library is unloaded at once
+    }
+    auto* deviceTypes = new std::vector<std::int32_t>();
+    driver->getDeviceTypes(deviceTypes);
+    context.registerDriver(driver, deviceTypes);
+    printLine("Loaded device driver successfuly!");
+    context.keepModule(std::move(library));
+}
+
+}  // namespace
+
+std::vector<PluginListEntry> parsePluginList(const std::string& bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        if (c != '\n') {
+            text += c;
+        }
+    }
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            fields.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    std::vector<PluginListEntry> entries;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+        entries.push_back({fields[i], parseLeadingInteger(fields[i + 1].c_str()) == 1});
+    }
+    return entries;
+}
+
+void loadPlugins(DeviceContext& context, bool driverFlag) {
+    std::string folder;
+    std::string listPath;
+    std::string bytes;
+    if (!readPluginList(folder, listPath, bytes)) {
+        if (listPath.empty()) {
+            return;  // no list here and no installation folder named: no drivers, no complaint
+        }
+        printLine("Error opening:" + listPath);
+        platform::showMessageBox(kErrorCaption, listPath);
+        context.setErrorCode(kPluginListNotOpened);
+        return;
+    }
+    for (const PluginListEntry& entry : parsePluginList(bytes)) {
+        if (entry.enabled) {
+            loadPlugin(context, folder, entry.fileName, driverFlag);
+        }
+    }
+}
+
+}  // namespace immersa

@@ -1,0 +1,55 @@
+// The facade's loads: a SEM file from disk, a pre-loader file, and (still to come) a description
+// from a web server. Every successful load hands the effect list to the device registry, which
+// gives each driver its own copy of the pointers and keeps the entries alive.
+#include <immersa/Immersa.h>
+
+#include "description/PreloadReader.h"
+#include "description/SemReader.h"
+#include "devices/DeviceContext.h"
+
+namespace {
+
+// Without a registry nobody holds the effects: they are freed here.
+void handToDrivers(immersa::DeviceContext* context, immersa::EffectList effects) {
+    if (context != nullptr) {
+        context->setEffects(std::move(effects));
+    }
+}
+
+}  // namespace
+
+int Immersa::loadSEMFromDisk(const char* path) {
+    immersa::SemDocument doc;
+    immersa::EffectList effects = immersa::readSemFile(doc, path);
+    if (effects.empty()) {
+        timeScale = 0;
+        return 1;
+    }
+    // The common tail of every successful SEM load.
+    handToDrivers(deviceContext, std::move(effects));
+    timeScale = static_cast<std::uint32_t>(doc.timeScale);
+    autoColor = doc.autoColor;
+    effectsLoaded = true;
+    mediaTime = 0.0;
+    return 0;
+}
+
+int Immersa::loadSEMHTTP(const char* url, const char* data, bool listMode) {
+    // Downloading is not built yet: every attempt fails like a load that read nothing.
+    (void)url;
+    (void)data;
+    (void)listMode;
+    timeScale = 0;
+    return 1;
+}
+
+int Immersa::loadWithPreLoader(const char* path) {
+    immersa::PreloadDocument doc;
+    handToDrivers(deviceContext, immersa::readPreloadFile(doc, path));
+    timeScale = static_cast<std::uint32_t>(doc.timeScale);
+    // A pre-loader file brings its own colours: automatic colour goes off.
+    autoColor = false;
+    mediaTime = 0.0;
+    effectsLoaded = true;
+    return 0;
+}

@@ -1,0 +1,15 @@
+// Platform service: telling the user about a problem that needs their attention.
+#ifndef IMMERSA_PLATFORM_MESSAGEBOX_H
+#define IMMERSA_PLATFORM_MESSAGEBOX_H
+
+#include <string>
+
+namespace immersa::platform {
+
+// Shows text under caption. Where there is no desktop to show a box on (here), writes one line
+// "caption: text" to standard error and returns at once.
+void showMessageBox(const std::string& caption, const std::string& text);
+
+}  // namespace immersa::platform
+
+#endif

@@ -1,0 +1,171 @@
+// The plug-in loader with real plug-ins from temporary installation folders: where the list is
+// looked for, what each kind of broken entry does, and the exact lines and message boxes.
+#include "devices/DeviceContext.h"
+
+#include "support/InstallationFolder.h"
+#include "support/OutputCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace immersa {
+namespace {
+
+using test::InstallationFolder;
+using test::ProbeJournal;
+using test::ScopedEnvironment;
+using test::ScopedWorkingDirectory;
+
+// What one creation of the registry printed and what it found.
+struct Loading {
+    std::string out;
+    std::string err;
+    std::int32_t errorCode = -1;
+    std::size_t drivers = 0;
+};
+
+// Creates the registry (which loads the plug-ins) and releases it again.
+Loading loadOnce(bool driverFlag = false) {
+    Loading loading;
+    test::StdoutCapture out;
+    test::StderrCapture err;
+    DeviceContext* context = DeviceContext::acquire(driverFlag);
+    if (context != nullptr) {
+        loading.errorCode = context->getErrorCode();
+        loading.drivers = context->driverCount();
+    }
+    DeviceContext::release();
+    loading.out = out.text();
+    loading.err = err.text();
+    return loading;
+}
+
+class PluginLoader : public testing::Test {
+  protected:
+    InstallationFolder folder;
+    ProbeJournal journal;
+    ScopedEnvironment noInstallation = ScopedEnvironment::unset("IMMERSA");
+    // a working directory without "plugins.csv"
+    test::TempDirectory elsewhere;
+    ScopedWorkingDirectory inElsewhere{elsewhere.path()};
+};
+
+TEST_F(PluginLoader, EnabledDriverInTheWorkingDirectoryIsCreatedWithTheFlagAndAskedForItsTypes) {
+    folder.addDriver("alpha.so");
+    folder.writePluginList("alpha.so;1;");
+    ScopedWorkingDirectory inFolder(folder.path());
+    const Loading loading = loadOnce(true);
+    EXPECT_EQ(loading.out, "Loaded device driver successfuly!\n");
+    EXPECT_EQ(loading.err, "");
+    EXPECT_EQ(loading.errorCode, kNoDeviceError);
+    EXPECT_EQ(loading.drivers, 1u);
+    EXPECT_EQ(journal.lines(),
+              (std::vector<std::string>{"alpha#1 created driverFlag=1", "alpha#1 getDeviceTypes",
+                                        "alpha#1 destroyed", "alpha unloaded"}));
+}
+
+TEST_F(PluginLoader, WorkingDirectoryComesBeforeTheInstallationVariable) {
+    InstallationFolder other;
+    other.addDriver("beta.so");
+    other.writePluginList("beta.so;1;");
+    folder.addDriver("alpha.so");
+    folder.writePluginList("alpha.so;1;");
+    ScopedEnvironment installation("IMMERSA", other.path());
+    {
+        ScopedWorkingDirectory inFolder(folder.path());
+        EXPECT_EQ(loadOnce().drivers, 1u);
+    }
+    EXPECT_EQ(journal.linesWith("created").size(), 1u);
+    EXPECT_EQ(journal.linesWith("alpha#1 created").size(), 1u);
+
+    journal.clear();
+    EXPECT_EQ(loadOnce().drivers, 1u);  // from elsewhere: the variable's folder
+    EXPECT_EQ(journal.linesWith("beta#1 created").size(), 1u);
+}
+
+TEST_F(PluginLoader, NoListAndNoInstallationVariableLoadsNothingSilently) {
+    const Loading loading = loadOnce();
+    EXPECT_EQ(loading.out, "");
+    EXPECT_EQ(loading.err, "");
+    EXPECT_EQ(loading.errorCode, kNoDeviceError);
+    EXPECT_EQ(loading.drivers, 0u);
+}
+
+TEST_F(PluginLoader, ListMissingInTheInstallationFolderIsReportedWithCodeOne) {
+    ScopedEnvironment installation("IMMERSA", folder.path());  // no plugins.csv written
+    const Loading loading = loadOnce();
+    const std::string listPath = folder.path() + "/plugins.csv";
+    EXPECT_EQ(loading.out, "Error opening:" + listPath + "\n");
+    EXPECT_EQ(loading.err, "Immersa Library - Error: " + listPath + "\n");
+    EXPECT_EQ(loading.errorCode, kPluginListNotOpened);
+    EXPECT_EQ(loading.drivers, 0u);
+}
+
+TEST_F(PluginLoader, UnloadableFilesAreReportedAndTheOthersStillLoad) {
+    folder.addDriver("alpha.so");
+    folder.addFile("fake.so", "this is a text file, not a library");
+    folder.writePluginList("ghost.so;1;\nfake.so;1;\nalpha.so;1;");
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    const Loading loading = loadOnce();
+    EXPECT_EQ(loading.out,
+              "No such device driver could be found: ghost.so\n"
+              "No such device driver could be found: fake.so\n"
+              "Loaded device driver successfuly!\n");
+    // the system's reason, one line each, names the path
+    EXPECT_NE(loading.err.find("cannot load " + folder.path() + "/plugins/ghost.so: "),
+              std::string::npos)
+        << loading.err;
+    EXPECT_NE(loading.err.find("cannot load " + folder.path() + "/plugins/fake.so: "),
+              std::string::npos)
+        << loading.err;
+    EXPECT_EQ(loading.errorCode, kNoDeviceError);
+    EXPECT_EQ(loading.drivers, 1u);
+}
+
+TEST_F(PluginLoader, LibraryWithoutEntryFunctionIsUnloadedAndSetsCodeTwo) {
+    folder.addDriver("noentry.so");
+    folder.addDriver("alpha.so");
+    folder.writePluginList("noentry.so;1;alpha.so;1;");
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    const Loading loading = loadOnce();
+    EXPECT_EQ(loading.err, "Immersa Library - Error: Error at loading driver: noentry.so\n");
+    EXPECT_EQ(loading.out,
+              "Error at loading driver: noentry.so\n"
+              "Loaded device driver successfuly!\n");
+    EXPECT_EQ(loading.errorCode, kDriverEntryMissing);  // a later success does not reset it
+    EXPECT_EQ(loading.drivers, 1u);
+}
+
+TEST_F(PluginLoader, EntryThatCreatesNothingRegistersNothingAndIsUnloadedAtOnce) {
+    folder.addDriver("nothing.so");
+    folder.addDriver("alpha.so");
+    folder.writePluginList("nothing.so;1;alpha.so;1;");
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    const Loading loading = loadOnce();
+    EXPECT_EQ(loading.out, "Loaded device driver successfuly!\n");
+    EXPECT_EQ(loading.drivers, 1u);
+    EXPECT_EQ(loading.errorCode, kNoDeviceError);
+    EXPECT_EQ(journal.lines(),
+              (std::vector<std::string>{"nothing entry returned nothing", "nothing unloaded",
+                                        "alpha#1 created driverFlag=0", "alpha#1 getDeviceTypes",
+                                        "alpha#1 destroyed", "alpha unloaded"}));
+}
+
+TEST_F(PluginLoader, DisabledEntriesAreSkippedAndATwiceListedLibraryGivesTwoDrivers) {
+    folder.addDriver("alpha.so");
+    folder.addDriver("beta.so");
+    folder.writePluginList("beta.so;0;\nalpha.so;1;\nalpha.so;1;\n");
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    const Loading loading = loadOnce();
+    EXPECT_EQ(loading.drivers, 2u);
+    EXPECT_EQ(journal.linesWith("beta").size(), 0u);
+    EXPECT_EQ(journal.linesWith("created").size(), 2u);
+    // both drivers are destroyed before the library, loaded twice, finally goes
+    const std::vector<std::string> lines = journal.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "alpha unloaded");
+    EXPECT_EQ(journal.linesWith("destroyed").size(), 2u);
+    EXPECT_EQ(journal.linesWith("unloaded").size(), 1u);
+}
+
+}  // namespace
+}  // namespace immersa
