@@ -1,7 +1,8 @@
 // immersa: the reference host of ImmersaLib. One subcommand per job: `immersa inspect FILE` lists
-// what a description holds.
+// what a description holds, `immersa play FILE` plays it through the installed drivers.
 #include "CommandLine.h"
 #include "InspectCommand.h"
+#include "PlayCommand.h"
 
 #include <immersa/Immersa.h>
 
@@ -15,6 +16,8 @@ const char* const kUsage =
     "usage: immersa COMMAND [ARGUMENTS]\n"
     "Commands:\n"
     "  inspect [--preload] [--json] FILE   list the effects of a description\n"
+    "  play [--speed X] [--step] [--until SECONDS] FILE\n"
+    "                                      play a description through the device drivers\n"
     "Options:\n"
     "  --help       this text; `immersa COMMAND --help` describes one command\n"
     "  --version    the ImmersaLib version\n";
@@ -39,12 +42,20 @@ int main(int argc, char** argv) {
                   << IMMERSA_VERSION_PATCH << "\n";
         return kExitSuccess;
     }
+    const bool wantsHelp = rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h");
     if (command == "inspect") {
-        if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
+        if (wantsHelp) {
             std::cout << kInspectUsage;
             return kExitSuccess;
         }
         return runInspect(rest, std::cout, std::cerr);
+    }
+    if (command == "play") {
+        if (wantsHelp) {
+            std::cout << kPlayUsage;
+            return kExitSuccess;
+        }
+        return runPlay(rest, std::cout, std::cerr);
     }
     std::cerr << "immersa: unknown command " << command << "\n" << kUsage;
     return kExitUsage;

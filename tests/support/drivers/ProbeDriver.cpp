@@ -2,6 +2,7 @@
 // settings below: its name in the journal, the device types it declares, and how it reports an
 // error. It writes every call to the probe journal and plays an effect once when its time has
 // come, reading every entry of its list at every tick (so a freed entry cannot go unnoticed).
+// An effect with a "probe-error" attribute makes it report that text as an error.
 //
 // PROBE_NAME         "alpha"
 // PROBE_TYPES        100, 200, 200
@@ -48,6 +49,11 @@ class ProbeDriver : public DeviceInterface {
                 effect->lastPlayed = time;
                 played = true;
                 playedTimes += " " + probeNumber(effect->time) + ":" + effectKindName(effect->kind);
+                // an effect can ask this driver to fail it
+                const std::string refusal = effect->getAttribute("probe-error");
+                if (!refusal.empty()) {
+                    pendingError_ = instance_ + " " + refusal;
+                }
             }
         }
         log("playEffectAtTime " + probeNumber(time) + (played ? " played" + playedTimes : ""));

@@ -1,0 +1,225 @@
+// The facade: loading, the playback clock, device switches, sharing the drivers between facades,
+// and the error queries.
+#include "FacadeFixture.h"
+
+#include <algorithm>
+
+namespace immersa::test {
+namespace {
+
+class ImmersaFacade : public FacadeFixture {
+  protected:
+    void SetUp() override { install({"alpha.so"}, "alpha.so;1;"); }
+};
+
+TEST_F(ImmersaFacade, PlayingBeforeALoadDoesNothing) {
+    auto facade = makeFacade();
+    EXPECT_FALSE(facade->isEffectsLoaded());
+    EXPECT_FALSE(facade->playEffectAtTimeAbs(1.0));
+    EXPECT_FALSE(facade->playEffectAtTimeRel(1.0));
+    EXPECT_TRUE(dispatchedTimes().empty());
+    // the relative clock did not move: after a load it starts from 0
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    facade->playEffectAtTimeRel(1.0);
+    EXPECT_EQ(dispatchedTimes(), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(ImmersaFacade, ConstructionSwitchesEveryDriverOn) {
+    auto facade = makeFacade();
+    EXPECT_EQ(journal.linesWith("alpha#1 activateAllDevices 1").size(), 1u);
+    auto second = makeFacade();
+    EXPECT_EQ(journal.linesWith("alpha#1 activateAllDevices 1").size(), 2u);
+}
+
+TEST_F(ImmersaFacade, DiskLoadHandsTheSortedEffectsToTheDriversAndKeepsTheTimeScale) {
+    auto facade = makeFacade();
+    ASSERT_EQ(facade->loadSEMFromDisk((kData + "/sem/groups-and-order.xml").c_str()), 0);
+    EXPECT_TRUE(facade->isEffectsLoaded());
+    EXPECT_EQ(facade->getTimeScale(), 90u);
+    EXPECT_FALSE(facade->isAutoColor());
+    EXPECT_EQ(journal.linesWith("alpha#1 setEffects 5 -1 1 2 5 10").size(), 1u);
+
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/sunset-autocolor.xml").c_str()), 0);
+    EXPECT_EQ(facade->getTimeScale(), 90000u);
+    EXPECT_TRUE(facade->isAutoColor());  // the document asked for it
+}
+
+TEST_F(ImmersaFacade, FailedLoadZeroesTheTimeScaleAndKeepsEverythingElse) {
+    auto facade = makeFacade();
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    journal.clear();
+    {
+        StderrCapture quiet;
+        EXPECT_EQ(facade->loadSEMFromDisk("/nonexistent/scene.xml"), 1);
+        EXPECT_EQ(quiet.text(), "Unable to open /nonexistent/scene.xml\n");
+    }
+    EXPECT_EQ(facade->getTimeScale(), 0u);
+    EXPECT_TRUE(facade->isEffectsLoaded());
+    EXPECT_TRUE(journal.linesWith("setEffects").empty());  // the drivers keep the old list
+    EXPECT_TRUE(facade->playEffectAtTimeAbs(0.0));         // which still plays
+}
+
+TEST_F(ImmersaFacade, AbsoluteTimesAreRoundedToATenthForTheDrivers) {
+    auto facade = makeFacade();
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    for (double t : {1.24, 1.25, -0.05, -0.04, 2.0}) {
+        facade->playEffectAtTimeAbs(t);
+    }
+    EXPECT_EQ(dispatchedTimes(), (std::vector<std::string>{"1.2", "1.3", "-0.1", "-0", "2"}));
+}
+
+TEST_F(ImmersaFacade, RelativeStepsAccumulateUnroundedAndResetRestartsTheClock) {
+    auto facade = makeFacade();
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    for (int i = 0; i < 4; ++i) {
+        facade->playEffectAtTimeRel(0.04);  // 0.04, 0.08, 0.12, 0.16
+    }
+    facade->playEffectAtTimeRel(1.0);
+    facade->playEffectAtTimeRel(1.0);
+    EXPECT_EQ(facade->reset(), 0);
+    facade->playEffectAtTimeRel(0.5);
+    EXPECT_EQ(dispatchedTimes(),
+              (std::vector<std::string>{"0", "0.1", "0.1", "0.2", "1.2", "2.2", "0.5"}));
+}
+
+TEST_F(ImmersaFacade, PlayReportsWhetherADriverPlayedSomething) {
+    auto facade = makeFacade();
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    EXPECT_TRUE(facade->playEffectAtTimeAbs(0.0));   // the first light
+    EXPECT_FALSE(facade->playEffectAtTimeAbs(0.5));  // nothing new
+    EXPECT_TRUE(facade->playEffectAtTimeAbs(1.5));   // the breeze
+}
+
+TEST_F(ImmersaFacade, VideoLengthAndDeviceSwitchesReachTheDrivers) {
+    auto facade = makeFacade();
+    journal.clear();
+    EXPECT_EQ(facade->setVideoLength(5400.5), 0);
+    EXPECT_EQ(facade->activateDevice(200, false), 0);  // alpha declares 200 twice
+    EXPECT_EQ(facade->activateDevice(300, true), 0);   // nobody declares 300
+    EXPECT_EQ(facade->activateAllDevices(false), 0);
+    EXPECT_EQ(
+        journal.lines(),
+        (std::vector<std::string>{"alpha#1 setVideoLength 5400.5", "alpha#1 activateDevice 200 0",
+                                  "alpha#1 activateDevice 200 0", "alpha#1 activateAllDevices 0"}));
+}
+
+TEST_F(ImmersaFacade, PreloaderLoadAlwaysSucceedsAndSwitchesAutomaticColourOff) {
+    auto facade = makeFacade(false, true);
+    EXPECT_TRUE(facade->isAutoColor());
+    {
+        StderrCapture quiet;
+        EXPECT_EQ(facade->loadWithPreLoader("/nonexistent/colours.txt"), 0);
+    }
+    EXPECT_TRUE(facade->isEffectsLoaded());
+    EXPECT_FALSE(facade->isAutoColor());
+    EXPECT_EQ(facade->getTimeScale(), 1u);
+    EXPECT_EQ(journal.linesWith("alpha#1 setEffects 0").size(), 1u);
+
+    EXPECT_EQ(facade->loadWithPreLoader((kExamples + "/campfire-colours.txt").c_str()), 0);
+    EXPECT_EQ(facade->getTimeScale(), 25u);
+    EXPECT_EQ(journal.linesWith("alpha#1 setEffects 10 0 2 3 4 4.5 5 6 7 8 10").size(), 1u);
+}
+
+TEST_F(ImmersaFacade, WhatIsNotBuiltYetFailsTheWayAFailedLoadDoes) {
+    auto facade = makeFacade(false, true);
+    std::vector<unsigned char> frame(640 * 360 * 3);
+    EXPECT_EQ(facade->lightFromPicture(frame.data(), 256), -1);
+    EXPECT_EQ(facade->setCACalculationRate(0, 0), 0);
+    EXPECT_EQ(facade->loadSEMHTTP("http://127.0.0.1:9/", "scene.xml", false), 1);
+    EXPECT_EQ(facade->getTimeScale(), 0u);
+}
+
+TEST_F(ImmersaFacade, FacadesShareTheDriversAndOnlyTheFirstOnesFlagCounts) {
+    auto first = makeFacade(true);
+    auto second = makeFacade(false);  // its flag is ignored
+    EXPECT_EQ(journal.linesWith("created").size(), 1u);
+    EXPECT_EQ(journal.linesWith("created driverFlag=1").size(), 1u);
+
+    first.reset();
+    EXPECT_TRUE(journal.linesWith("destroyed").empty());
+    ASSERT_EQ(second->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    EXPECT_TRUE(second->playEffectAtTimeAbs(0.0));
+
+    second.reset();
+    EXPECT_EQ(journal.linesWith("alpha#1 destroyed").size(), 1u);
+    EXPECT_EQ(journal.linesWith("alpha unloaded").size(), 1u);
+
+    auto third = makeFacade(false);  // loads the plug-ins again, with its own flag
+    EXPECT_EQ(journal.linesWith("alpha#1 created driverFlag=0").size(), 1u);
+}
+
+TEST_F(ImmersaFacade, AssignmentCopiesTheOtherFacadesStateAndSharesItsRegistry) {
+    auto loaded = makeFacade();
+    ASSERT_EQ(loaded->loadSEMFromDisk((kData + "/sem/groups-and-order.xml").c_str()), 0);
+    auto fresh = makeFacade();
+    EXPECT_FALSE(fresh->isEffectsLoaded());
+    *fresh = *loaded;
+    EXPECT_TRUE(fresh->isEffectsLoaded());
+    EXPECT_EQ(fresh->getTimeScale(), 90u);
+    EXPECT_TRUE(fresh->playEffectAtTimeAbs(1.0));
+    // Each facade acquired the registry once, so destroying both releases it exactly once.
+    loaded.reset();
+    EXPECT_TRUE(journal.linesWith("destroyed").empty());
+    fresh.reset();
+    EXPECT_EQ(journal.linesWith("alpha#1 destroyed").size(), 1u);
+}
+
+TEST_F(ImmersaFacade, DeviceErrorsAreReportedInDriverOrderAndStayReadableUntilTheNextCall) {
+    install({"beta.so", "nyi.so"}, "alpha.so;1;beta.so;1;nyi.so;1;");
+    auto facade = makeFacade();
+    _pair errors{};
+    errors.messageCount = -1;
+    EXPECT_EQ(facade->getDeviceErrorMessages(errors), 0);
+    EXPECT_EQ(errors.messageCount, 0);
+
+    facade->setVideoLength(-2.0);  // every probe driver raises an error
+    EXPECT_EQ(facade->getDeviceErrorMessages(errors), 0);
+    ASSERT_EQ(errors.messageCount, 3);
+    // read after the call returned: the facade holds the texts
+    std::vector<std::string> texts(errors.messages, errors.messages + 3);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"NYI", "alpha#1 cannot play a video of -2 s",
+                                               "beta#1 cannot play a video of -2 s"}));
+    EXPECT_EQ(facade->getDeviceErrorMessages(errors), 0);
+    EXPECT_EQ(errors.messageCount, 0);  // collected means cleared
+}
+
+// The record has room for 255 texts: with more, none is reported and all are lost.
+TEST_F(ImmersaFacade, AtMost255DeviceErrorsAreReportedAndMoreAreDropped) {
+    for (int drivers : {255, 256}) {
+        std::string list;
+        for (int i = 0; i < drivers; ++i) {
+            list += "alpha.so;1;";
+        }
+        folder.writePluginList(list);
+        auto facade = makeFacade();
+        facade->setVideoLength(-1.0);
+        _pair errors{};
+        const char* untouched = "untouched";
+        errors.messages[0] = untouched;
+        facade->getDeviceErrorMessages(errors);
+        if (drivers == 255) {
+            ASSERT_EQ(errors.messageCount, 255);
+            for (int i = 0; i < 255; ++i) {
+                EXPECT_NE(std::string(errors.messages[i]).find("cannot play a video of -1 s"),
+                          std::string::npos);
+            }
+        } else {
+            EXPECT_EQ(errors.messageCount, 0);
+            EXPECT_EQ(errors.messages[0], untouched);
+        }
+        facade->getDeviceErrorMessages(errors);
+        EXPECT_EQ(errors.messageCount, 0) << drivers;
+    }
+}
+
+TEST_F(ImmersaFacade, PluginLoadingProblemsShowInTheContextErrorCode) {
+    folder.addDriver("noentry.so");
+    folder.writePluginList("noentry.so;1;alpha.so;1;");
+    StderrCapture quiet;
+    auto facade = makeFacade();
+    EXPECT_EQ(facade->getDeviceContextErrorMessage(), 2);
+}
+
+}  // namespace
+}  // namespace immersa::test

@@ -1,0 +1,88 @@
+// `immersa play`, run as a separate process over real test drivers.
+#include "support/InstallationFolder.h"
+#include "support/ProcessRun.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using immersa::test::ProcessResult;
+using immersa::test::runProcess;
+
+const std::string kData = IMMERSA_TEST_DATA_DIR;
+const std::string kExamples = IMMERSA_EXAMPLES_DIR;
+
+class PlayCommand : public testing::Test {
+  protected:
+    PlayCommand() {
+        folder.addDriver("alpha.so");
+        folder.writePluginList("alpha.so;1;");
+    }
+
+    ProcessResult play(std::vector<std::string> args) {
+        args.insert(args.begin(), {IMMERSA_TOOL_PATH, "play"});
+        return runProcess(args);
+    }
+
+    immersa::test::InstallationFolder folder;
+    immersa::test::ProbeJournal journal;
+    immersa::test::ScopedEnvironment installation{"IMMERSA", folder.path()};
+};
+
+TEST_F(PlayCommand, StepPlaysEveryTenthFromZeroToTheEndOfTheLastEffect) {
+    const ProcessResult run = play({"--step", kExamples + "/storm-scene.xml"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "Loaded device driver successfuly!\n"
+              "Playing " +
+                  kExamples +
+                  "/storm-scene.xml (30.0 s)\n"
+                  "Played 30.0 s: 301 ticks, effects played at 10 of them\n");
+    const std::vector<std::string> ticks = journal.linesWith("playEffectAtTime");
+    ASSERT_EQ(ticks.size(), 301u);
+    EXPECT_EQ(ticks.front(), "alpha#1 playEffectAtTime 0 played 0:Light");
+    EXPECT_EQ(ticks[120], "alpha#1 playEffectAtTime 12 played 12:Light 12:Vibration");
+    EXPECT_EQ(ticks.back(), "alpha#1 playEffectAtTime 30 played 30:Wind");
+    EXPECT_EQ(journal.linesWith("setVideoLength 30").size(), 1u);
+    EXPECT_EQ(journal.linesWith("alpha#1 destroyed").size(), 1u);  // the facade went away cleanly
+}
+
+TEST_F(PlayCommand, UntilStopsEarlyAndDeviceErrorsAreShownWhenTheyOccur) {
+    const ProcessResult run = play({"--step", "--until", "1.5", kData + "/sem/device-error.xml"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "device error at 1.2 s: alpha#1 refuses a wind of 90\n");
+    EXPECT_NE(run.out.find("Played 1.5 s: 16 ticks, effects played at 2 of them\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(PlayCommand, SpeedPlaysAlongTheWallClockFaster) {
+    // 2 s of media at 20x: about a tenth of a second of waiting, and every tick still happens
+    const ProcessResult run = play({"--speed", "20", kData + "/sem/device-error.xml"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(journal.linesWith("playEffectAtTime").size(), 21u);
+}
+
+TEST_F(PlayCommand, LoadFailureExitsWithOneAndBadArgumentsWithTwo) {
+    const ProcessResult missing = play({"--step", "/nonexistent/scene.xml"});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(missing.err.find("Unable to open /nonexistent/scene.xml\n"), std::string::npos);
+    EXPECT_NE(missing.err.find("no effects could be loaded from /nonexistent/scene.xml"),
+              std::string::npos);
+
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--speed", "0", "a.xml"},
+                                               {"--speed", "fast", "a.xml"},
+                                               {"--until", "-1", "a.xml"},
+                                               {"--until"},
+                                               {"a.xml", "b.xml"},
+                                               {"--loop", "a.xml"}}) {
+        const ProcessResult run = play(args);
+        EXPECT_EQ(run.exitStatus, 2) << testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage: immersa play"), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
