@@ -12,7 +12,7 @@
 
 namespace immersa::test {
 
-class RegistryFixture : public testing::Test {
+class RegistryFixture : public testing::Test, protected PluginSandbox {
   protected:
     // Installs the drivers (file names such as "alpha.so"), writes the list and creates the
     // registry; the loader's lines are swallowed.
@@ -46,11 +46,6 @@ class RegistryFixture : public testing::Test {
         return names;
     }
 
-    InstallationFolder folder;
-    ProbeJournal journal;
-    ScopedEnvironment installation{"IMMERSA", folder.path()};
-    TempDirectory elsewhere;
-    ScopedWorkingDirectory inElsewhere{elsewhere.path()};
     DeviceContext* context = nullptr;
 };
 

@@ -13,7 +13,7 @@
 
 namespace immersa::test {
 
-class FacadeFixture : public testing::Test {
+class FacadeFixture : public testing::Test, protected PluginSandbox {
   protected:
     void install(const std::vector<std::string>& driverFiles, const std::string& pluginList) {
         for (const std::string& file : driverFiles) {
@@ -39,12 +39,6 @@ class FacadeFixture : public testing::Test {
         }
         return times;
     }
-
-    InstallationFolder folder;
-    ProbeJournal journal;
-    ScopedEnvironment installation{"IMMERSA", folder.path()};
-    TempDirectory elsewhere;
-    ScopedWorkingDirectory inElsewhere{elsewhere.path()};
 };
 
 const std::string kExamples = IMMERSA_EXAMPLES_DIR;

@@ -73,6 +73,16 @@ class ProbeJournal {
     ScopedEnvironment variable_;
 };
 
+// Everything a plug-in test runs in: an installation folder named by "IMMERSA", the drivers'
+// journal, and a working directory without a "plugins.csv" of its own.
+struct PluginSandbox {
+    InstallationFolder folder;
+    ProbeJournal journal;
+    ScopedEnvironment installation{"IMMERSA", folder.path()};
+    TempDirectory elsewhere;
+    ScopedWorkingDirectory inElsewhere{elsewhere.path()};
+};
+
 }  // namespace immersa::test
 
 #endif
