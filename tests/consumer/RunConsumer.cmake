@@ -14,7 +14,8 @@ endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(expected include/immersa/EffectEntry.h include/immersa/ClassificationSchemes.h
                  include/immersa/Immersa.h lib/libImmersaLib.so lib/pkgconfig/immersa.pc
-                 lib/cmake/ImmersaLib/ImmersaLibConfig.cmake bin/immersa)
+                 lib/cmake/ImmersaLib/ImmersaLibConfig.cmake bin/immersa
+                 lib/immersa/plugins.csv lib/immersa/plugins/glowpane.so)
     if(NOT EXISTS ${prefix}/${expected})
         message(FATAL_ERROR "the install lacks ${expected}")
     endif()

@@ -23,6 +23,12 @@ void InstallationFolder::addDriver(const std::string& driverFile,
         std::filesystem::copy_options::overwrite_existing);
 }
 
+void InstallationFolder::addPlugin(const std::string& builtPath) {
+    const std::filesystem::path source(builtPath);
+    std::filesystem::copy_file(source, dir_.path() + "/plugins/" + source.filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 void InstallationFolder::addFile(const std::string& name, const std::string& bytes) {
     dir_.write("plugins/" + name, bytes);
 }

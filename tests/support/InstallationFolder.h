@@ -19,6 +19,8 @@ class InstallationFolder {
     // Copies the built test driver "alpha.so" (and so on) into plugins/, under another name if
     // given.
     void addDriver(const std::string& driverFile, const std::string& installedName = "");
+    // Copies the plug-in at builtPath into plugins/ under its own file name.
+    void addPlugin(const std::string& builtPath);
     // Writes bytes into plugins/ as name: a file that is no library.
     void addFile(const std::string& name, const std::string& bytes);
     void writePluginList(const std::string& bytes);
