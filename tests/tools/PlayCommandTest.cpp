@@ -85,4 +85,21 @@ TEST_F(PlayCommand, LoadFailureExitsWithOneAndBadArgumentsWithTwo) {
     }
 }
 
+TEST(PlayCommandWithGlowpane, TheSimulatorsComplaintsReachStandardOutputWithoutLineEnds) {
+    immersa::test::InstallationFolder folder;
+    folder.addPlugin(IMMERSA_GLOWPANE_PATH);
+    folder.writePluginList("glowpane.so;1;");
+    immersa::test::ScopedEnvironment installation("IMMERSA", folder.path());
+    immersa::test::ScopedEnvironment noDisplay = immersa::test::ScopedEnvironment::unset("DISPLAY");
+    const ProcessResult run =
+        runProcess({IMMERSA_TOOL_PATH, "play", "--step", kData + "/sem/bad-intensities.xml"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("Intensity value is outside of the intensity range! Aborting!"
+                           "Fade cannot be bigger than the duration of effect! Aborting!"
+                           "Intensity range is not given correctly!"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Found handle of the module!\n"), std::string::npos) << run.out;
+}
+
 }  // namespace
