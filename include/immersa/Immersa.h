@@ -1,4 +1,4 @@
-// The host's entry point into ImmersaLib: the facade Immersa and the record _pair.
+// The host's entry point into ImmersaLib: the facades Immersa and DebugImmersa and the record _pair.
 // A host includes this header and links ImmersaLib. The version below is the one place the
 // project's version is defined; the build reads it from here.
 #ifndef IMMERSA_IMMERSA_H
@@ -107,6 +107,36 @@ class IMMERSA_API Immersa {
     std::uint32_t timeScale;
     // Holds the texts the last getDeviceErrorMessages pointed to.
     std::vector<std::string> reportedErrors;
+};
+
+// A facade for development and diagnosis: everything Immersa does, plus a report on the intensity
+// course of a description's wind and vibration effects, switches for the colour computation's use
+// of processor extensions, and self-tests. It adds no data.
+class IMMERSA_API DebugImmersa : public Immersa {
+public:
+    DebugImmersa(bool threadedColor, bool driverFlag, bool autoColor, unsigned int frameWidth,
+                 unsigned int frameHeight);
+    ~DebugImmersa();
+    DebugImmersa& operator=(const DebugImmersa& other);
+    DebugImmersa(const DebugImmersa&) = delete;
+
+    // Reads the SEM file at path and writes the report on its wind and vibration effects over the
+    // first duration seconds to standard output. The facade and the drivers are not touched.
+    void runEffectAnalysis(const char* path, unsigned int duration);
+
+    // The colour computation's processor extension: whether the processor has it, whether it is
+    // used, and switching its use (true when applied). All false without automatic colour.
+    bool forceColorAlgorithmCPUSupport(bool use);
+    bool colorAlgorithmHasCPUSupport();
+    bool colorAlgorithmUsesCPUSupport();
+
+    // Self-tests: a download from the test server (printed, then handed to the drivers), and one
+    // job on every worker of a worker pool.
+    void testHTTP();
+    void testDeviceContextCreate();
+    // They do nothing.
+    void testDeviceContextClose();
+    void testScreenSplitter(unsigned int width, unsigned int height);
 };
 
 #endif

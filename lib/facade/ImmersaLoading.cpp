@@ -1,5 +1,5 @@
-// The facade's loads: a SEM file from disk, a pre-loader file, and (still to come) a description
-// from a web server. Every successful load hands the effect list to the device registry, which
+// The facade's loads from files: a SEM document from disk and a pre-loader file. (Downloads are
+// in ImmersaDownload.cpp.) Every successful load hands the effect list to the device registry, which
 // gives each driver its own copy of the pointers and keeps the entries alive.
 #include <immersa/Immersa.h>
 
@@ -32,15 +32,6 @@ int Immersa::loadSEMFromDisk(const char* path) {
     effectsLoaded = true;
     mediaTime = 0.0;
     return 0;
-}
-
-int Immersa::loadSEMHTTP(const char* url, const char* data, bool listMode) {
-    // Downloading is not built yet: every attempt fails like a load that read nothing.
-    (void)url;
-    (void)data;
-    (void)listMode;
-    timeScale = 0;
-    return 1;
 }
 
 int Immersa::loadWithPreLoader(const char* path) {
