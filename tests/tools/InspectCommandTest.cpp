@@ -1,4 +1,5 @@
 // `immersa inspect`, run as a separate process the way users run it.
+#include "support/LocalServers.h"
 #include "support/ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,28 @@ TEST(InspectCommand, NoEffectsExitsWithOneAndKeepsTheReadersMessage) {
     EXPECT_NE(json.out.find("\"effects\": []"), std::string::npos) << json.out;
 }
 
+TEST(InspectCommand, ReadsADescriptionFromAWebServerDirectlyOrFromItsListing) {
+    immersa::test::PythonFolderServer server(kData + "/http");
+    const std::string base = server.origin() + "/master/";
+    const ProcessResult direct = immersa({"inspect", base, "action.xml"});
+    EXPECT_EQ(direct.exitStatus, 0) << direct.err;
+    EXPECT_NE(direct.out.find("Description:  " + base +
+                              "action.xml (SEM document)\n"
+                              "Time scale:   90000 ticks per second\n"),
+              std::string::npos)
+        << direct.out;
+    EXPECT_NE(direct.out.find(" 2.0  Vibration  activate=true intensity-value=30\n"),
+              std::string::npos)
+        << direct.out;
+
+    const ProcessResult listed = immersa({"inspect", "--list", "--json", base, "cut"});
+    EXPECT_EQ(listed.exitStatus, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\"timeScale\": 1,"), std::string::npos) << listed.out;
+
+    const ProcessResult missing = immersa({"inspect", base, "nothing.xml"});
+    EXPECT_EQ(missing.exitStatus, 1);
+}
+
 TEST(InspectCommand, BadArgumentsPrintUsageAndExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -90,6 +113,9 @@ TEST(InspectCommand, BadArgumentsPrintUsageAndExitWithTwo) {
         {"inspect", "a.xml", "b.xml"},
         {"inspect", "--jsno", "a.xml"},
         {"inspect", "--json", "--json", "a.xml"},
+        {"inspect", "http://127.0.0.1/master/"},
+        {"inspect", "--preload", "http://127.0.0.1/master/", "a.txt"},
+        {"inspect", "--list", "a.xml"},
         {"play-everything"},
     };
     for (const auto& args : cases) {

@@ -26,6 +26,11 @@ struct Arguments {
     bool has(const std::string& name) const { return options.count(name) != 0; }
 };
 
+// True for an http:// or https:// address (a description on a web server, not a file).
+inline bool isWebAddress(const std::string& text) {
+    return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+}
+
 // Fills out from args. Returns an empty text on success, otherwise what is wrong ("unknown option
 // --jsno", "--fps needs a value").
 std::string parseArguments(const std::vector<std::string>& args,

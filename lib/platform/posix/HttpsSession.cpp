@@ -1,1 +1,91 @@
-// Placeholder: built by the transport work.
+// HTTPS through libcurl. libcurl is set up once per process and never torn down: its global
+// state may be shared with a host that uses libcurl too.
+#include "platform/HttpsSession.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace immersa::platform {
+
+const char* const kExtraCaFileVariable = "IMMERSA_CA_FILE";
+
+namespace {
+
+struct Download {
+    std::string* body;
+    std::size_t limit;
+    bool tooLarge = false;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* context) {
+    Download& download = *static_cast<Download*>(context);
+    const std::size_t bytes = size * count;
+    if (download.body->size() + bytes > download.limit) {
+        download.tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    download.body->append(data, bytes);
+    return bytes;
+}
+
+bool curlReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ready;
+}
+
+}  // namespace
+
+HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size_t maxBody) {
+    HttpsResult result;
+    CURL* curl = curlReady() ? curl_easy_init() : nullptr;
+    if (curl == nullptr) {
+        result.errorCode = CURLE_FAILED_INIT;
+        result.reason = "libcurl could not be set up";
+        return result;
+    }
+    result.sessionOpened = true;
+    char reason[CURL_ERROR_SIZE] = {};
+    Download download{&result.body, maxBody};
+    const bool accepted = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+                          curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+                          curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK;
+    if (!accepted) {
+        result.errorCode = CURLE_URL_MALFORMAT;
+        result.reason = "the URL was not accepted";
+        curl_easy_cleanup(curl);
+        return result;
+    }
+    result.requestOpened = true;
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* caFile = std::getenv(kExtraCaFileVariable);
+        caFile != nullptr && *caFile != '\0') {
+        // The file is trusted in addition to the system's folder of CA certificates.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
+    }
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // no signals in a host's threads
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 10L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+    const CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK) {
+        result.exchanged = true;
+    } else {
+        result.errorCode = code;
+        result.reason = download.tooLarge   ? "the reply is larger than the limit"
+                        : reason[0] != '\0' ? reason
+                                            : curl_easy_strerror(code);
+        result.body.clear();
+    }
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+}  // namespace immersa::platform

@@ -1,0 +1,20 @@
+// The HTTPS client: one GET through the platform's HTTPS stack, which does the TLS (with
+// certificate and host-name checks always on), the framing and the proxy. Failures are shown to the
+// user as printed lines and message boxes (captioned "HTTPS - Client").
+#ifndef IMMERSA_TRANSPORT_HTTPSCLIENT_H
+#define IMMERSA_TRANSPORT_HTTPSCLIENT_H
+
+#include <string>
+
+namespace immersa {
+
+class HttpsClient {
+  public:
+    // The body of url's path followed by suffix, whatever the response's status; an empty text
+    // after a failure.
+    std::string get(const std::string& url, const std::string& suffix);
+};
+
+}  // namespace immersa
+
+#endif
