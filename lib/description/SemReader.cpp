@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace immersa {
@@ -238,19 +239,34 @@ EffectList readAll(SemDocument& doc, xmlTextReaderPtr reader, const Source& sour
 }
 
 bool readWholeFile(const char* path, std::string& bytes) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    // A folder opens as a stream too, and reports a size it does not have.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         return false;
     }
-    const std::streamoff size = file.tellg();
-    if (size < 0) {
-        return false;
+    try {
+        const auto size = std::filesystem::is_regular_file(path, error)
+                              ? std::filesystem::file_size(path, error)
+                              : std::uintmax_t{0};
+        if (!error && size > 0 && size <= static_cast<std::uintmax_t>(INT_MAX)) {
+            bytes.reserve(static_cast<std::size_t>(size));
+        }
+        // Read to the end rather than to the size: a file may grow or shrink meanwhile, and pipes
+        // have no size.
+        char buffer[65536];
+        while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+            if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+                return false;  // more than libxml2 can take in one piece
+            }
+        }
+    } catch (const std::exception&) {
+        return false;  // out of memory
     }
-    bytes.resize(static_cast<std::size_t>(size));
-    file.seekg(0);
-    file.read(bytes.data(), size);
-    // A file that shrank while being read is taken as far as it went.
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
     return !file.bad();
 }
 

@@ -257,11 +257,13 @@ TEST(SemReader, EffectsComeBackSortedByTimeWithUntimedOnesFirst) {
     EXPECT_EQ(timesOf(read.effects), (std::vector<double>{-1.0, 1.0, 3.0, 5.0}));
 }
 
-TEST(SemReader, MissingFilePrintsUnableToOpenAndReturnsNothing) {
-    const std::string path = "/nonexistent/immersa/scene.xml";
-    const SemRead read = readPath(path);
-    EXPECT_TRUE(read.effects.empty());
-    EXPECT_EQ(read.errors, "Unable to open " + path + "\n");
+TEST(SemReader, AMissingFileOrAFolderPrintsUnableToOpenAndReturnsNothing) {
+    test::TempDirectory folder;
+    for (const std::string& path : {std::string("/nonexistent/immersa/scene.xml"), folder.path()}) {
+        const SemRead read = readPath(path);
+        EXPECT_TRUE(read.effects.empty()) << path;
+        EXPECT_EQ(read.errors, "Unable to open " + path + "\n");
+    }
 }
 
 TEST(SemReader, DocumentCutOffReturnsTheEffectsBeforeTheCut) {

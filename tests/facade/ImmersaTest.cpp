@@ -120,13 +120,14 @@ TEST_F(ImmersaFacade, PreloaderLoadAlwaysSucceedsAndSwitchesAutomaticColourOff) 
     EXPECT_EQ(journal.linesWith("alpha#1 setEffects 10 0 2 3 4 4.5 5 6 7 8 10").size(), 1u);
 }
 
-TEST_F(ImmersaFacade, WhatIsNotBuiltYetFailsTheWayAFailedLoadDoes) {
-    auto facade = makeFacade(false, true);
-    std::vector<unsigned char> frame(640 * 360 * 3);
-    EXPECT_EQ(facade->lightFromPicture(frame.data(), 256), -1);
-    EXPECT_EQ(facade->setCACalculationRate(0, 0), 0);
+TEST_F(ImmersaFacade, AnHttpLoadThatReachesNoServerFailsLikeAFailedDiskLoad) {
+    auto facade = makeFacade();
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    StdoutCapture quiet;
     EXPECT_EQ(facade->loadSEMHTTP("http://127.0.0.1:9/", "scene.xml", false), 1);
+    quiet.text();
     EXPECT_EQ(facade->getTimeScale(), 0u);
+    EXPECT_TRUE(facade->isEffectsLoaded());
 }
 
 TEST_F(ImmersaFacade, FacadesShareTheDriversAndOnlyTheFirstOnesFlagCounts) {

@@ -1,5 +1,7 @@
 // immersa: the reference host of ImmersaLib. One subcommand per job: `immersa inspect FILE` lists
-// what a description holds, `immersa play FILE` plays it through the installed drivers.
+// what a description holds, `immersa play FILE` plays it through the installed drivers,
+// `immersa analyze FILE` reports on its wind and vibration intensity.
+#include "AnalyzeCommand.h"
 #include "CommandLine.h"
 #include "InspectCommand.h"
 #include "PlayCommand.h"
@@ -18,6 +20,8 @@ const char* const kUsage =
     "  inspect [--preload] [--json] FILE   list the effects of a description\n"
     "  play [--speed X] [--step] [--until SECONDS] FILE\n"
     "                                      play a description through the device drivers\n"
+    "  analyze [--duration SECONDS] [--plot FILE.svg] FILE\n"
+    "                                      report on the wind and vibration intensity\n"
     "Options:\n"
     "  --help       this text; `immersa COMMAND --help` describes one command\n"
     "  --version    the ImmersaLib version\n";
@@ -56,6 +60,13 @@ int main(int argc, char** argv) {
             return kExitSuccess;
         }
         return runPlay(rest, std::cout, std::cerr);
+    }
+    if (command == "analyze") {
+        if (wantsHelp) {
+            std::cout << kAnalyzeUsage;
+            return kExitSuccess;
+        }
+        return runAnalyze(rest, std::cout, std::cerr);
     }
     std::cerr << "immersa: unknown command " << command << "\n" << kUsage;
     return kExitUsage;
