@@ -1,5 +1,5 @@
-// The host's entry point into ImmersaLib: the facades Immersa and DebugImmersa and the record _pair.
-// A host includes this header and links ImmersaLib. The version below is the one place the
+// The host's entry point into ImmersaLib: the facades Immersa and DebugImmersa and the record
+// _pair. A host includes this header and links ImmersaLib. The version below is the one place the
 // project's version is defined; the build reads it from here.
 #ifndef IMMERSA_IMMERSA_H
 #define IMMERSA_IMMERSA_H
@@ -95,7 +95,6 @@ class IMMERSA_API Immersa {
   protected:
     int activateAutoColor();
 
-  private:
     immersa::DeviceContext* deviceContext;
     immersa::AutoColorController* colorController;
     std::uint32_t frameWidth;
@@ -107,13 +106,23 @@ class IMMERSA_API Immersa {
     std::uint32_t timeScale;
     // Holds the texts the last getDeviceErrorMessages pointed to.
     std::vector<std::string> reportedErrors;
+
+  private:
+    // The automatic-colour decision of a successful SEM load whose document asks for automatic
+    // colour (documentAsks) or not; both end with autoColor = documentAsks. A disk load removes
+    // the controller when the document does not ask; a load over HTTP keeps it and tells the
+    // light devices.
+    void decideAutoColorAfterDiskLoad(bool documentAsks);
+    void decideAutoColorAfterHttpLoad(bool documentAsks);
+    // Stops the controller's threads, frees it and keeps none.
+    void tearDownAutoColor();
 };
 
 // A facade for development and diagnosis: everything Immersa does, plus a report on the intensity
 // course of a description's wind and vibration effects, switches for the colour computation's use
 // of processor extensions, and self-tests. It adds no data.
 class IMMERSA_API DebugImmersa : public Immersa {
-public:
+  public:
     DebugImmersa(bool threadedColor, bool driverFlag, bool autoColor, unsigned int frameWidth,
                  unsigned int frameHeight);
     ~DebugImmersa();

@@ -30,11 +30,17 @@ Immersa::Immersa(bool threadedColor, bool driverFlag, bool autoColor, unsigned i
 }
 
 Immersa::~Immersa() {
+    // The controller's thread may be sending colours through the registry: it goes first.
+    if (colorController != nullptr) {
+        tearDownAutoColor();
+    }
     // The registry reference is released even when its creation failed: every acquire counts.
     immersa::DeviceContext::release();
 }
 
 Immersa& Immersa::operator=(const Immersa& other) {
+    // Member by member, nothing released or counted: a controller this facade had is left to its
+    // previous owner's care, and the two facades now share the other's.
     deviceContext = other.deviceContext;
     colorController = other.colorController;
     frameWidth = other.frameWidth;

@@ -1,20 +1,74 @@
-// Automatic colour from the video frames, as far as it exists yet: the switch is kept, but there
-// is no colour controller, so no frame is processed.
+// The facade's automatic colour: switching it on (which creates the colour algorithm and the
+// controller), handing frames and sampling steps to the controller, the decision every SEM load
+// makes about automatic colour, and the controller's teardown.
 #include <immersa/Immersa.h>
 
+#include "autocolor/AutoColorController.h"
+#include "autocolor/ColorAlgorithm.h"
+#include "devices/DeviceContext.h"
+
+#include <exception>
+#include <memory>
+
 int Immersa::activateAutoColor() {
+    if (colorController != nullptr) {
+        return 0;
+    }
     autoColor = true;
+    try {
+        auto algorithm = std::make_unique<immersa::ColorAlgorithm>(frameHeight, frameWidth);
+        auto controller = std::make_unique<immersa::AutoColorController>(
+            deviceContext, std::move(algorithm), threadedColor);
+        if (deviceContext != nullptr) {
+            deviceContext->setAutoColorMode(true);
+        }
+        colorController = controller.release();
+    } catch (const std::exception&) {
+        // No memory for the region map of this frame size, or no thread could be started. Nothing
+        // may escape to the host: without a controller every frame gets -1, and a later switch
+        // tries again.
+    }
     return 0;
 }
 
 int Immersa::lightFromPicture(unsigned char* frame, int pixelFormat) {
-    (void)frame;
-    (void)pixelFormat;
-    return -1;  // frames are processed only while a colour controller exists
+    if (colorController == nullptr || !autoColor) {
+        return -1;
+    }
+    return colorController->processFrame(frame, pixelFormat, static_cast<float>(frameWidth),
+                                         static_cast<float>(frameHeight));
 }
 
 int Immersa::setCACalculationRate(int stepX, int stepY) {
-    (void)stepX;
-    (void)stepY;
-    return 0;  // without a controller the steps have nothing to act on
+    if (colorController != nullptr) {
+        colorController->setSteps(stepX, stepY);
+    }
+    return 0;
+}
+
+void Immersa::decideAutoColorAfterDiskLoad(bool documentAsks) {
+    if (documentAsks) {
+        if (!autoColor) {
+            activateAutoColor();
+        }
+    } else if (colorController != nullptr) {
+        tearDownAutoColor();
+    } else if (deviceContext != nullptr) {
+        deviceContext->setAutoColorMode(false);
+    }
+    autoColor = documentAsks;
+}
+
+void Immersa::decideAutoColorAfterHttpLoad(bool documentAsks) {
+    if (documentAsks && !autoColor) {
+        activateAutoColor();
+    } else if (deviceContext != nullptr) {
+        deviceContext->setAutoColorMode(documentAsks);
+    }
+    autoColor = documentAsks;
+}
+
+void Immersa::tearDownAutoColor() {
+    delete colorController;
+    colorController = nullptr;
 }

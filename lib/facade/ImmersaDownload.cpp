@@ -35,7 +35,9 @@ int Immersa::loadSEMHTTP(const char* url, const char* data, bool listMode) {
         deviceContext->setEffects(std::move(effects));
     }
     timeScale = static_cast<std::uint32_t>(doc.timeScale);
-    autoColor = doc.autoColor;
+    // Unlike a disk load, an HTTP load keeps the colour controller and only tells the light
+    // devices when its document does not ask for automatic colour.
+    decideAutoColorAfterHttpLoad(doc.autoColor);
     effectsLoaded = true;
     mediaTime = 0.0;
     return 0;

@@ -1,6 +1,6 @@
 // The facade's loads from files: a SEM document from disk and a pre-loader file. (Downloads are
-// in ImmersaDownload.cpp.) Every successful load hands the effect list to the device registry, which
-// gives each driver its own copy of the pointers and keeps the entries alive.
+// in ImmersaDownload.cpp.) Every successful load hands the effect list to the device registry,
+// which gives each driver its own copy of the pointers and keeps the entries alive.
 #include <immersa/Immersa.h>
 
 #include "description/PreloadReader.h"
@@ -28,7 +28,7 @@ int Immersa::loadSEMFromDisk(const char* path) {
     // The common tail of every successful SEM load.
     handToDrivers(deviceContext, std::move(effects));
     timeScale = static_cast<std::uint32_t>(doc.timeScale);
-    autoColor = doc.autoColor;
+    decideAutoColorAfterDiskLoad(doc.autoColor);
     effectsLoaded = true;
     mediaTime = 0.0;
     return 0;
@@ -38,7 +38,11 @@ int Immersa::loadWithPreLoader(const char* path) {
     immersa::PreloadDocument doc;
     handToDrivers(deviceContext, immersa::readPreloadFile(doc, path));
     timeScale = static_cast<std::uint32_t>(doc.timeScale);
-    // A pre-loader file brings its own colours: automatic colour goes off.
+    // A pre-loader file brings its own colours: automatic colour goes off, without telling the
+    // light devices.
+    if (colorController != nullptr) {
+        tearDownAutoColor();
+    }
     autoColor = false;
     mediaTime = 0.0;
     effectsLoaded = true;

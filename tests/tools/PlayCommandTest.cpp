@@ -1,5 +1,6 @@
 // `immersa play`, run as a separate process over real test drivers.
 #include "support/InstallationFolder.h"
+#include "support/LocalServers.h"
 #include "support/ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,23 @@ TEST_F(PlayCommand, SpeedPlaysAlongTheWallClockFaster) {
     const ProcessResult run = play({"--speed", "20", kData + "/sem/device-error.xml"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(journal.linesWith("playEffectAtTime").size(), 21u);
+}
+
+TEST_F(PlayCommand, PlaysADescriptionFromAWebServerDirectlyOrFromItsListing) {
+    immersa::test::PythonFolderServer server(kExamples);
+    const std::string base = server.origin() + "/";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--step", base, "storm-scene.xml"}, {"--step", "--list", base, "storm"}}) {
+        journal.clear();
+        const ProcessResult run = play(args);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find("Playing " + base), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(" (30.0 s)\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Played 30.0 s: 301 ticks, effects played at 10 of them\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(journal.linesWith("playEffectAtTime").size(), 301u);
+    }
 }
 
 TEST_F(PlayCommand, LoadFailureExitsWithOneAndBadArgumentsWithTwo) {

@@ -90,6 +90,27 @@ TEST_F(HttpLoad, AnUnreachableServerPrintsTheClientsTwoLines) {
               port + "\nhost: 127.0.0.1 url: /master/\nError at connecting to host: 127.0.0.1\n");
 }
 
+TEST_F(HttpLoad, AnHttpLoadKeepsTheColourControllerAndOnlyTellsTheLightDevices) {
+    PythonFolderServer server(IMMERSA_EXAMPLES_DIR);
+    const std::string base = server.origin() + "/";
+    std::vector<unsigned char> frame(3, 128);  // the facade's frame size is 0 x 0
+
+    ASSERT_EQ(load(base, "sunset-autocolor.xml", false), 0);  // asks: switched on
+    EXPECT_TRUE(facade->isAutoColor());
+    EXPECT_EQ(journal.linesWith("alpha#1 setAutoColorMode 1").size(), 1u);
+    EXPECT_NE(facade->lightFromPicture(frame.data(), 256), -1);
+
+    ASSERT_EQ(load(base, "storm-scene.xml", false), 0);  // does not ask: mode off, controller kept
+    EXPECT_FALSE(facade->isAutoColor());
+    EXPECT_EQ(journal.linesWith("alpha#1 setAutoColorMode 0").size(), 1u);
+    EXPECT_EQ(facade->lightFromPicture(frame.data(), 256), -1);
+
+    ASSERT_EQ(load(base, "sunset-autocolor.xml", false), 0);  // asks again: the controller is there
+    EXPECT_TRUE(facade->isAutoColor());
+    EXPECT_EQ(journal.linesWith("setAutoColorMode").size(), 2u);  // the devices are not told again
+    EXPECT_NE(facade->lightFromPicture(frame.data(), 256), -1);
+}
+
 TEST_F(HttpLoad, HttpsLoadsFromAServerTrustedThroughTheCaSetting) {
     TestCertificates certificates;
     TlsFolderServer server(kServed, certificates);

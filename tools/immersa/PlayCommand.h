@@ -1,5 +1,6 @@
 // `immersa play`: the reference host. Loads a description through the Immersa facade and reports
-// the media time ten times a second, as a player would while the video runs.
+// the media time ten times a second, as a player would while the video runs; given raw video
+// frames, it hands each to automatic colour at its own media time.
 #ifndef IMMERSA_TOOLS_PLAYCOMMAND_H
 #define IMMERSA_TOOLS_PLAYCOMMAND_H
 

@@ -12,20 +12,22 @@ bool standardOutputIsTerminal() {
     return isatty(STDOUT_FILENO) == 1;
 }
 
-SilencedStandardError::SilencedStandardError() {
+SilencedStream::SilencedStream(int descriptor) : descriptor_(descriptor) {
+    std::fflush(stdout);
     std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
+    saved_ = dup(descriptor_);
     const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (nothing >= 0) {
-        dup2(nothing, STDERR_FILENO);
+        dup2(nothing, descriptor_);
         close(nothing);
     }
 }
 
-SilencedStandardError::~SilencedStandardError() {
+SilencedStream::~SilencedStream() {
+    std::fflush(stdout);
     std::fflush(stderr);
     if (saved_ >= 0) {
-        dup2(saved_, STDERR_FILENO);
+        dup2(saved_, descriptor_);
         close(saved_);
     }
 }

@@ -7,15 +7,17 @@ namespace immersa::tool {
 // Whether standard output is a terminal (a progress line makes sense there, not in a file).
 bool standardOutputIsTerminal();
 
-// Runs the readers' messages into nothing while it lives (for a second, silent read).
-class SilencedStandardError {
+// Runs one standard stream (1 output, 2 error) into nothing while it lives, for a second, silent
+// read of what the facade has already read and reported on.
+class SilencedStream {
   public:
-    SilencedStandardError();
-    ~SilencedStandardError();
-    SilencedStandardError(const SilencedStandardError&) = delete;
-    SilencedStandardError& operator=(const SilencedStandardError&) = delete;
+    explicit SilencedStream(int descriptor);
+    ~SilencedStream();
+    SilencedStream(const SilencedStream&) = delete;
+    SilencedStream& operator=(const SilencedStream&) = delete;
 
   private:
+    int descriptor_;
     int saved_;
 };
 

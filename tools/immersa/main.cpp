@@ -17,8 +17,10 @@ namespace {
 const char* const kUsage =
     "usage: immersa COMMAND [ARGUMENTS]\n"
     "Commands:\n"
-    "  inspect [--preload] [--json] FILE   list the effects of a description\n"
-    "  play [--speed X] [--step] [--until SECONDS] FILE\n"
+    "  inspect [--preload] [--json] FILE | [--list] [--json] URL NAME\n"
+    "                                      list the effects of a description\n"
+    "  play [--speed X] [--step] [--until SECONDS] [--frames FILE|- --frame-size WxH ...]\n"
+    "       FILE | [--list] URL NAME\n"
     "                                      play a description through the device drivers\n"
     "  analyze [--duration SECONDS] [--plot FILE.svg] FILE\n"
     "                                      report on the wind and vibration intensity\n"
