@@ -63,8 +63,8 @@ void DebugImmersa::testHTTP() {
     immersa::EffectList effects;
     {
         immersa::DescriptionDownload download(server + kTestPath, kTestDescription);
-        const std::string text = download.fetchListed(download.listDescriptions());
-        effects = immersa::readSemBuffer(doc, text);
+        effects = immersa::readSemBuffer(
+            doc, immersa::fetchDescription(download, true, kTestDescription));
     }
     std::printf("Parsed elements: %zu\nhanding effects to device drivers...\n", effects.size());
     std::fflush(stdout);

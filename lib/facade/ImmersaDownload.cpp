@@ -13,15 +13,7 @@ int Immersa::loadSEMHTTP(const char* url, const char* data, bool listMode) {
     immersa::EffectList effects;
     {
         immersa::DescriptionDownload download(base, name);
-        std::string text;
-        if (listMode) {
-            const std::vector<std::string> listed = download.listDescriptions();
-            if (!listed.empty()) {
-                text = download.fetchListed(listed);
-            }
-        } else {
-            text = download.fetch(name);
-        }
+        std::string text = immersa::fetchDescription(download, listMode, name);
         if (!text.empty()) {
             effects = immersa::readSemBuffer(doc, std::move(text));
         }

@@ -96,4 +96,14 @@ std::string DescriptionDownload::fetch(const std::string& suffix) {
     return fetchPage(suffix);
 }
 
+std::string fetchDescription(DescriptionDownload& download, bool listMode,
+                             const std::string& name) {
+    if (!listMode) {
+        return download.fetch(name);
+    }
+    // An empty listing fails the load without a second request.
+    const std::vector<std::string> listed = download.listDescriptions();
+    return listed.empty() ? std::string() : download.fetchListed(listed);
+}
+
 }  // namespace immersa

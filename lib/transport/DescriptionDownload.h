@@ -44,6 +44,10 @@ class DescriptionDownload {
     bool secure;
 };
 
+// The description a load asks for: with listMode the listed file whose link text contains the
+// download's name, otherwise the base path followed by name as given. Empty after a failure.
+std::string fetchDescription(DescriptionDownload& download, bool listMode, const std::string& name);
+
 }  // namespace immersa
 
 #endif

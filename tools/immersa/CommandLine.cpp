@@ -4,7 +4,7 @@
 namespace immersa::tool {
 
 std::string parseArguments(const std::vector<std::string>& args,
-                           const std::vector<OptionSpec>& specs, Arguments& out) {
+                           const std::vector<OptionDefinition>& definitions, Arguments& out) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -16,19 +16,19 @@ std::string parseArguments(const std::vector<std::string>& args,
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : specs) {
+        const OptionDefinition* definition = nullptr;
+        for (const OptionDefinition& candidate : definitions) {
             if (arg == candidate.name) {
-                spec = &candidate;
+                definition = &candidate;
             }
         }
-        if (spec == nullptr) {
+        if (definition == nullptr) {
             return "unknown option " + arg;
         }
         if (out.has(arg)) {
             return arg + " given twice";
         }
-        if (!spec->takesValue) {
+        if (!definition->takesValue) {
             out.options[arg] = "";
         } else if (i + 1 < args.size()) {
             out.options[arg] = args[++i];

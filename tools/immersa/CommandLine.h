@@ -14,7 +14,7 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitNothingRead = 1;
 constexpr int kExitUsage = 2;
 
-struct OptionSpec {
+struct OptionDefinition {
     const char* name;  // with its dashes: "--json"
     bool takesValue;
 };
@@ -34,7 +34,7 @@ inline bool isWebAddress(const std::string& text) {
 // Fills out from args. Returns an empty text on success, otherwise what is wrong ("unknown option
 // --jsno", "--fps needs a value").
 std::string parseArguments(const std::vector<std::string>& args,
-                           const std::vector<OptionSpec>& specs, Arguments& out);
+                           const std::vector<OptionDefinition>& definitions, Arguments& out);
 
 }  // namespace immersa::tool
 

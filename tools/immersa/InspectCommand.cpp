@@ -52,15 +52,7 @@ DescriptionSummary downloadDescription(const std::string& url, const std::string
     summary.source = url + (listMode ? " (listed: " + name + ")" : name);
     summary.format = "sem";
     DescriptionDownload download(url, name);
-    std::string text;
-    if (listMode) {
-        const std::vector<std::string> listed = download.listDescriptions();
-        if (!listed.empty()) {
-            text = download.fetchListed(listed);
-        }
-    } else {
-        text = download.fetch(name);
-    }
+    std::string text = fetchDescription(download, listMode, name);
     if (!text.empty()) {
         SemDocument doc;
         summary.effects = readSemBuffer(doc, std::move(text));

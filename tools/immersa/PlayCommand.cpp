@@ -77,9 +77,7 @@ EffectList readAgain(const std::string& path, const std::string& url, const std:
         return readSemFile(doc, path.c_str());
     }
     DescriptionDownload download(url, name);
-    const std::string text =
-        listMode ? download.fetchListed(download.listDescriptions()) : download.fetch(name);
-    return readSemBuffer(doc, text);
+    return readSemBuffer(doc, fetchDescription(download, listMode, name));
 }
 
 // The media time at which the last effect ends: its time plus its "duration".
