@@ -207,19 +207,17 @@ void ColorAlgorithm::clearSums() {
 
 void ColorAlgorithm::addPixel(std::uint32_t column, std::uint32_t row, std::uint32_t red,
                               std::uint32_t green, std::uint32_t blue, std::uint32_t alpha) {
-    if (column >= width || row >= height) {
-        return;
-    }
-    RegionSum& sum = sums[regionAt(column, row)];
-    sum.red += red;
-    sum.green += green;
-    sum.blue += blue;
-    sum.alpha += alpha;
-    sum.count += 1;
+    addToRegion(column, row, red, green, blue, alpha, 1);
 }
 
 void ColorAlgorithm::addGroup(std::uint32_t column, std::uint32_t row, std::uint32_t red,
                               std::uint32_t green, std::uint32_t blue, std::uint32_t alpha) {
+    addToRegion(column, row, red, green, blue, alpha, 4);
+}
+
+void ColorAlgorithm::addToRegion(std::uint32_t column, std::uint32_t row, std::uint32_t red,
+                                 std::uint32_t green, std::uint32_t blue, std::uint32_t alpha,
+                                 std::uint32_t pixels) {
     if (column >= width || row >= height) {
         return;
     }
@@ -228,7 +226,7 @@ void ColorAlgorithm::addGroup(std::uint32_t column, std::uint32_t row, std::uint
     sum.green += green;
     sum.blue += blue;
     sum.alpha += alpha;
-    sum.count += 4;
+    sum.count += pixels;
 }
 
 void ColorAlgorithm::addSums(const RegionSums& part) {

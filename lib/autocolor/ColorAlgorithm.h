@@ -99,6 +99,12 @@ class ColorAlgorithm {
                     RegionSums& bandSums) const;
 
   private:
+    // Adds the channel sums of pixels pixels (1, or 4 for a group) to the region of the pixel at
+    // column and row; nothing for a pixel outside the frame.
+    void addToRegion(std::uint32_t column, std::uint32_t row, std::uint32_t red,
+                     std::uint32_t green, std::uint32_t blue, std::uint32_t alpha,
+                     std::uint32_t pixels);
+
     // Neighbouring pixels of one row in one region: columns begin to end, end excluded.
     struct RegionRun {
         std::uint32_t begin;

@@ -81,13 +81,7 @@ void ServerProcess::start(const std::vector<std::string>& argv, bool portOnStdou
         dup2(output[1], STDOUT_FILENO);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDERR_FILENO);
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        execProgram(argv);
     }
     close(output[1]);
     if (portOnStdout) {

@@ -14,6 +14,10 @@ struct ProcessResult {
     std::string err;
 };
 
+// In a child process after fork: replaces it with the program argv[0] (looked up on PATH), or ends
+// it with status 127 when that cannot be started.
+[[noreturn]] void execProgram(const std::vector<std::string>& argv);
+
 // argv[0] is the program's path. input is written to its standard input, which is then closed.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = "");
 
