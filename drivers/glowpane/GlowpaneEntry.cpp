@@ -6,8 +6,6 @@
 #include <new>
 #include <vector>
 
-#define GLOWPANE_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
 
 DeviceInterface* createDriver(std::vector<EffectEntry*> effects) {
@@ -21,18 +19,18 @@ DeviceInterface* createDriver(std::vector<EffectEntry*> effects) {
 }  // namespace
 
 // The library calls this one; its argument (the library's driverFlag) means nothing here.
-GLOWPANE_EXPORT DeviceInterface* ctor_b_InitDeviceDriver(bool driverFlag) {
+IMMERSA_DRIVER_EXPORT DeviceInterface* ctor_b_InitDeviceDriver(bool driverFlag) {
     (void)driverFlag;
     return createDriver({});
 }
 
 // The same function under a second name.
-GLOWPANE_EXPORT __attribute__((alias("ctor_b_InitDeviceDriver"))) DeviceInterface*
+IMMERSA_DRIVER_EXPORT __attribute__((alias("ctor_b_InitDeviceDriver"))) DeviceInterface*
 ctor_c_InitDeviceDriver(bool driverFlag);
 
 // A driver that already holds a list of effects (which stay the caller's).
-GLOWPANE_EXPORT DeviceInterface* ctor_a_InitDeviceDriver(std::int32_t unused,
-                                                         std::vector<EffectEntry*> effects) {
+IMMERSA_DRIVER_EXPORT DeviceInterface* ctor_a_InitDeviceDriver(std::int32_t unused,
+                                                               std::vector<EffectEntry*> effects) {
     (void)unused;
     return createDriver(std::move(effects));
 }

@@ -104,6 +104,14 @@ using DeviceDriverWithEffectsEntry = DeviceInterface* (*)(std::int32_t unused,
                                                           std::vector<EffectEntry*> effects);
 }
 
+// Declares a plug-in's entry function with C linkage as one of the plug-in's exports (and, with the
+// plug-in built with hidden visibility, the only ones).
+#if defined(_WIN32)
+#define IMMERSA_DRIVER_EXPORT extern "C" __declspec(dllexport)
+#else
+#define IMMERSA_DRIVER_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
 // The exported names, for dlsym and GetProcAddress.
 #define IMMERSA_DRIVER_ENTRY_NAME "ctor_b_InitDeviceDriver"
 #define IMMERSA_DRIVER_ENTRY_ALIAS_NAME "ctor_c_InitDeviceDriver"

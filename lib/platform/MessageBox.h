@@ -6,8 +6,10 @@
 
 namespace immersa::platform {
 
-// Shows text under caption. Where there is no desktop to show a box on (here), writes one line
-// "caption: text" to standard error and returns at once.
+// Shows text under caption. Where there is no desktop to show a box on (Linux), writes one line
+// "caption: text" to standard error and returns at once. On Windows a modal box waits for its OK,
+// unless the environment variable IMMERSA_UNATTENDED is set (not empty, not "0"): then the same
+// line as on Linux.
 void showMessageBox(const std::string& caption, const std::string& text);
 
 }  // namespace immersa::platform

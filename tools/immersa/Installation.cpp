@@ -1,6 +1,8 @@
 // The tool's own installation folder, found from the executable's path.
 #include "Installation.h"
 
+#include "platform/Environment.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -13,17 +15,18 @@ void useOwnInstallationFolder() {
     if (std::getenv("IMMERSA") != nullptr || fs::exists("plugins.csv", error)) {
         return;
     }
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (error) {
+    std::string executable;
+    if (!platform::executablePath(executable)) {
         return;
     }
-    const fs::path bin = executable.parent_path();
+    const fs::path bin = fs::u8path(executable).parent_path();
     // installed: P/bin/immersa and P/lib/immersa; build tree: build/tools/immersa/immersa and
-    // build/immersa
+    // build/immersa; Windows build tree: build-windows/bin/immersa.exe and build-windows/immersa
     for (const fs::path& candidate :
-         {bin / ".." / "lib" / "immersa", bin / ".." / ".." / "immersa"}) {
+         {bin / ".." / "lib" / "immersa", bin / ".." / ".." / "immersa", bin / ".." / "immersa"}) {
         if (fs::exists(candidate / "plugins.csv", error)) {
-            setenv("IMMERSA", fs::weakly_canonical(candidate, error).c_str(), 1);
+            platform::setEnvironmentVariable("IMMERSA",
+                                             fs::weakly_canonical(candidate, error).u8string());
             return;
         }
     }

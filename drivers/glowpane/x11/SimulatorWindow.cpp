@@ -3,9 +3,9 @@
 // other threads write to. No other thread makes an X call.
 #include "SimulatorWindow.h"
 
-#include "OwnModule.h"
 #include "PaintPlan.h"
 #include "PaintState.h"
+#include "WindowThreadStart.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,10 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -29,30 +26,6 @@ namespace glowpane {
 namespace {
 
 const char* const kTitle = "Glowpane Simulator Window";
-
-// The process shows one simulator window at a time: the first driver takes the slot, later ones
-// run without a window until it is given back.
-std::mutex windowSlotMutex;
-bool windowSlotTaken = false;
-
-bool takeWindowSlot() {
-    std::lock_guard<std::mutex> lock(windowSlotMutex);
-    if (windowSlotTaken) {
-        return false;
-    }
-    windowSlotTaken = true;
-    return true;
-}
-
-void giveBackWindowSlot() {
-    std::lock_guard<std::mutex> lock(windowSlotMutex);
-    windowSlotTaken = false;
-}
-
-void printLine(const char* line) {
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
 
 // Pixel values of the display's default visual.
 class Palette {
@@ -102,14 +75,14 @@ class X11SimulatorWindow : public SimulatorWindow {
     X11SimulatorWindow() {
         if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
             wakePipe_[0] = wakePipe_[1] = -1;
-            finishStart();
+            started_.finish();
             return;
         }
         try {
             thread_ = std::thread(&X11SimulatorWindow::run, this);
         } catch (const std::system_error&) {
             // no thread, no window: the driver works on without one
-            finishStart();
+            started_.finish();
         }
     }
 
@@ -133,21 +106,9 @@ class X11SimulatorWindow : public SimulatorWindow {
 
     bool isShown() const override { return shown_.load(); }
 
-    void waitUntilStarted() const override {
-        std::unique_lock<std::mutex> lock(startMutex_);
-        startCondition_.wait(lock, [this] { return started_; });
-    }
+    void waitUntilStarted() const override { started_.wait(); }
 
   private:
-    // Marks the start as over, however it ended, for waitUntilStarted.
-    void finishStart() {
-        {
-            std::lock_guard<std::mutex> lock(startMutex_);
-            started_ = true;
-        }
-        startCondition_.notify_all();
-    }
-
     void wake() {
         if (wakePipe_[1] >= 0) {
             const char byte = 1;
@@ -164,18 +125,14 @@ class X11SimulatorWindow : public SimulatorWindow {
     std::atomic<bool> quit_{false};
     std::atomic<bool> shown_{false};
     bool holdsSlot_ = false;  // written by the window thread, read after joining it
-    mutable std::mutex startMutex_;
-    mutable std::condition_variable startCondition_;
-    bool started_ = false;
+    StartSignal started_;     // the start is over, however it ended: for waitUntilStarted
     std::thread thread_;
 };
 
 void X11SimulatorWindow::run() {
-    std::string modulePath;
-    printLine(findOwnModule(modulePath) ? "Found handle of the module!"
-                                        : "can't retrieve module handle");
+    announceOwnModule();
     if (!takeWindowSlot()) {
-        finishStart();
+        started_.finish();
         return;  // another driver of this process shows the window
     }
     holdsSlot_ = true;
@@ -185,7 +142,7 @@ void X11SimulatorWindow::run() {
         printLine(
             "glowpane: no display to show the simulator window on (DISPLAY is not set or no X "
             "server answers); effects are still played, without a window");
-        finishStart();
+        started_.finish();
         return;
     }
     const int screen = DefaultScreen(display);
@@ -214,7 +171,7 @@ void X11SimulatorWindow::run() {
     XSelectInput(display, window, ExposureMask | StructureNotifyMask | PropertyChangeMask);
     XMapWindow(display, window);
     XFlush(display);
-    finishStart();
+    started_.finish();
 
     eventLoop(display, window);
 

@@ -1,0 +1,56 @@
+// The window slot, the module line and the start signal shared by the window backends.
+#include "WindowThreadStart.h"
+
+#include "OwnModule.h"
+
+#include <cstdio>
+#include <string>
+
+namespace glowpane {
+
+namespace {
+
+std::mutex windowSlotMutex;
+bool windowSlotTaken = false;
+
+}  // namespace
+
+bool takeWindowSlot() {
+    std::lock_guard<std::mutex> lock(windowSlotMutex);
+    if (windowSlotTaken) {
+        return false;
+    }
+    windowSlotTaken = true;
+    return true;
+}
+
+void giveBackWindowSlot() {
+    std::lock_guard<std::mutex> lock(windowSlotMutex);
+    windowSlotTaken = false;
+}
+
+void announceOwnModule() {
+    std::string modulePath;
+    printLine(findOwnModule(modulePath) ? "Found handle of the module!"
+                                        : "can't retrieve module handle");
+}
+
+void printLine(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void StartSignal::finish() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+    }
+    condition_.notify_all();
+}
+
+void StartSignal::wait() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    condition_.wait(lock, [this] { return finished_; });
+}
+
+}  // namespace glowpane

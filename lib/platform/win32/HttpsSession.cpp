@@ -1,0 +1,297 @@
+// HTTPS through WinHTTP: the system's TLS with its certificate checks, HTTP framing and proxy
+// discovery. A file named by IMMERSA_CA_FILE adds trusted CAs: a server whose chain the system
+// does not trust is accepted only when the chain ends at one of them and the name matches; that
+// check happens before any byte of the response is read.
+#include "platform/HttpsSession.h"
+
+#include "platform/Environment.h"
+#include "platform/win32/WideText.h"
+
+// windows.h first: the others build on its types.
+#include <windows.h>
+
+#include <wincrypt.h>
+#include <winhttp.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace immersa::platform {
+
+const char* const kExtraCaFileVariable = "IMMERSA_CA_FILE";
+
+namespace {
+
+// The same bounds as elsewhere: 10 s to resolve and to connect, 10 s without progress.
+constexpr int kTimeoutMs = 10000;
+
+// A WinHTTP handle, closed with its owner.
+class InternetHandle {
+  public:
+    explicit InternetHandle(HINTERNET handle = nullptr) : handle_(handle) {}
+    ~InternetHandle() {
+        if (handle_ != nullptr) {
+            WinHttpCloseHandle(handle_);
+        }
+    }
+    InternetHandle(const InternetHandle&) = delete;
+    InternetHandle& operator=(const InternetHandle&) = delete;
+    HINTERNET get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+  private:
+    HINTERNET handle_;
+};
+
+void fail(HttpsResult& result, DWORD code, const std::string& what) {
+    result.errorCode = static_cast<long>(code);
+    result.reason = what + ": " + systemErrorText(code);
+}
+
+// The certificates of a PEM file, in a memory store; null when the file holds none.
+HCERTSTORE loadCaFile(const std::string& path, std::string& problem) {
+    std::ifstream file(std::filesystem::path(toWide(path)), std::ios::binary);
+    if (!file.is_open()) {
+        problem = "cannot read the CA file " + path;
+        return nullptr;
+    }
+    const std::string pem((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    if (store == nullptr) {
+        problem = "cannot make a certificate store";
+        return nullptr;
+    }
+    const std::string begin = "-----BEGIN CERTIFICATE-----";
+    const std::string end = "-----END CERTIFICATE-----";
+    int added = 0;
+    for (std::size_t at = pem.find(begin); at != std::string::npos; at = pem.find(begin, at)) {
+        const std::size_t stop = pem.find(end, at);
+        if (stop == std::string::npos) {
+            break;
+        }
+        const std::string block = pem.substr(at, stop + end.size() - at);
+        DWORD size = 0;
+        if (CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()),
+                                 CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
+            std::vector<BYTE> der(size);
+            if (CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()),
+                                     CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr,
+                                     nullptr) &&
+                CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), size,
+                                                 CERT_STORE_ADD_ALWAYS, nullptr)) {
+                ++added;
+            }
+        }
+        at = stop + end.size();
+    }
+    if (added == 0) {
+        CertCloseStore(store, 0);
+        problem = "the CA file " + path + " holds no certificate";
+        return nullptr;
+    }
+    return store;
+}
+
+bool isOneOf(PCCERT_CONTEXT certificate, HCERTSTORE store) {
+    PCCERT_CONTEXT found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0,
+                                                      CERT_FIND_EXISTING, certificate, nullptr);
+    if (found == nullptr) {
+        return false;
+    }
+    CertFreeCertificateContext(found);
+    return true;
+}
+
+// The server's chain, built with the extra CAs at hand, must end at one of them with no other
+// fault, and the certificate must name host.
+bool chainEndsAtExtraCa(HINTERNET request, HCERTSTORE extraCas, const std::wstring& host,
+                        std::string& problem) {
+    PCCERT_CONTEXT server = nullptr;
+    DWORD size = sizeof server;
+    if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) ||
+        server == nullptr) {
+        problem = "the server's certificate is not available";
+        return false;
+    }
+    CERT_CHAIN_PARA parameters{};
+    parameters.cbSize = sizeof parameters;
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    bool trusted = false;
+    if (CertGetCertificateChain(nullptr, server, nullptr, extraCas, &parameters, 0, nullptr,
+                                &chain) &&
+        chain->cChain > 0 && chain->rgpChain[0]->cElement > 0) {
+        const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
+        const DWORD errors = chain->TrustStatus.dwErrorStatus & ~CERT_TRUST_IS_UNTRUSTED_ROOT;
+        const PCCERT_CONTEXT root = simple->rgpElement[simple->cElement - 1]->pCertContext;
+        if (errors != CERT_TRUST_NO_ERROR) {
+            problem = "the server's certificate chain is not valid (status " +
+                      std::to_string(chain->TrustStatus.dwErrorStatus) + ")";
+        } else if (!isOneOf(root, extraCas)) {
+            problem = "the server's certificate is not signed by a trusted CA";
+        } else {
+            // The system's TLS policy (names, use) on the chain, its root now known to be ours.
+            HTTPSPolicyCallbackData ssl{};
+            ssl.cbStruct = sizeof ssl;
+            ssl.dwAuthType = AUTHTYPE_SERVER;
+            ssl.fdwChecks = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+            ssl.pwszServerName = const_cast<wchar_t*>(host.c_str());
+            CERT_CHAIN_POLICY_PARA policy{};
+            policy.cbSize = sizeof policy;
+            policy.pvExtraPolicyPara = &ssl;
+            CERT_CHAIN_POLICY_STATUS status{};
+            status.cbSize = sizeof status;
+            if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status) ||
+                status.dwError != 0) {
+                problem = "the server's certificate does not pass the TLS checks: " +
+                          systemErrorText(status.dwError);
+            } else {
+                trusted = true;
+            }
+        }
+    } else {
+        problem = "the server's certificate chain cannot be built";
+    }
+    if (chain != nullptr) {
+        CertFreeCertificateChain(chain);
+    }
+    CertFreeCertificateContext(server);
+    return trusted;
+}
+
+// The proxy that automatic discovery finds for url, set on request. False when one was found but
+// could not be set; no proxy found is no failure.
+bool useDiscoveredProxy(HINTERNET session, HINTERNET request, const std::wstring& url) {
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
+    options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    options.fAutoLogonIfChallenged = TRUE;
+    WINHTTP_PROXY_INFO proxy{};
+    if (!WinHttpGetProxyForUrl(session, url.c_str(), &options, &proxy)) {
+        return true;
+    }
+    const bool set = WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &proxy, sizeof proxy);
+    if (proxy.lpszProxy != nullptr) {
+        GlobalFree(proxy.lpszProxy);
+    }
+    if (proxy.lpszProxyBypass != nullptr) {
+        GlobalFree(proxy.lpszProxyBypass);
+    }
+    return set;
+}
+
+bool isCertificateFailure(DWORD code) {
+    return code == ERROR_WINHTTP_SECURE_FAILURE || code == ERROR_WINHTTP_SECURE_INVALID_CA;
+}
+
+}  // namespace
+
+HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size_t maxBody) {
+    HttpsResult result;
+    InternetHandle session(WinHttpOpen(toWide(agent).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) {
+        fail(result, GetLastError(), "WinHTTP could not be set up");
+        return result;
+    }
+    result.sessionOpened = true;
+    WinHttpSetTimeouts(session.get(), kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
+
+    const std::wstring wideUrl = toWide(url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(wideUrl.c_str(), 0, 0, &parts) || parts.nScheme != INTERNET_SCHEME_HTTPS ||
+        parts.dwHostNameLength == 0) {
+        fail(result, GetLastError(), "the URL was not accepted");
+        return result;
+    }
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring object(parts.lpszUrlPath, parts.dwUrlPathLength);
+    object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    InternetHandle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
+    InternetHandle request(
+        connection ? WinHttpOpenRequest(
+                         connection.get(), L"GET", object.empty() ? L"/" : object.c_str(), nullptr,
+                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE)
+                   : nullptr);
+    if (!request) {
+        fail(result, GetLastError(), "the request could not be made");
+        return result;
+    }
+    result.requestOpened = true;
+    if (!useDiscoveredProxy(session.get(), request.get(), wideUrl)) {
+        fail(result, GetLastError(), "the discovered proxy could not be used");
+        return result;
+    }
+
+    bool sent = WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                   WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+    DWORD error = sent ? ERROR_SUCCESS : GetLastError();
+    std::string caFile;
+    if (!sent && isCertificateFailure(error) && environmentVariable(kExtraCaFileVariable, caFile) &&
+        !caFile.empty()) {
+        // Only the unknown root is let through here, and only to check it ourselves below; every
+        // other check of the system's stays on.
+        std::string problem;
+        HCERTSTORE extraCas = loadCaFile(caFile, problem);
+        DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+        if (extraCas == nullptr) {
+            fail(result, error, "the server's certificate is not trusted (" + problem + ")");
+            return result;
+        }
+        sent =
+            WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags) &&
+            WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                               WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+        error = sent ? ERROR_SUCCESS : GetLastError();
+        if (sent && !chainEndsAtExtraCa(request.get(), extraCas, host, problem)) {
+            CertCloseStore(extraCas, 0);
+            result.errorCode = ERROR_WINHTTP_SECURE_INVALID_CA;
+            result.reason = problem;
+            return result;
+        }
+        CertCloseStore(extraCas, 0);
+    }
+    if (!sent) {
+        fail(result, error, "the request could not be sent");
+        return result;
+    }
+    if (!WinHttpReceiveResponse(request.get(), nullptr)) {
+        fail(result, GetLastError(), "no response came");
+        return result;
+    }
+    for (;;) {
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(request.get(), &available)) {
+            fail(result, GetLastError(), "the response broke off");
+            result.body.clear();
+            return result;
+        }
+        if (available == 0) {
+            break;
+        }
+        if (result.body.size() + available > maxBody) {
+            result.errorCode = ERROR_NOT_ENOUGH_MEMORY;
+            result.reason = "the reply is larger than the limit";
+            result.body.clear();
+            return result;
+        }
+        const std::size_t start = result.body.size();
+        result.body.resize(start + available);
+        DWORD read = 0;
+        if (!WinHttpReadData(request.get(), &result.body[start], available, &read)) {
+            fail(result, GetLastError(), "the response broke off");
+            result.body.clear();
+            return result;
+        }
+        result.body.resize(start + read);
+    }
+    result.exchanged = true;
+    return result;
+}
+
+}  // namespace immersa::platform
