@@ -2,7 +2,7 @@
 // loads a description per video grows without end.
 #include "FacadeFixture.h"
 
-#include <malloc.h>
+#include "support/SystemAccess.h"
 
 namespace immersa::test {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 class FacadeMemory : public FacadeFixture {};
 
 std::size_t bytesInUse() {
-    return mallinfo2().uordblks;
+    return heapBytesInUse();
 }
 
 TEST_F(FacadeMemory, AThousandLoadsKeepOnlyTheLastList) {

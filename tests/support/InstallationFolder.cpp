@@ -1,13 +1,13 @@
 // Temporary installation folders, environment and working directory for plug-in tests.
 #include "InstallationFolder.h"
 
+#include "SystemAccess.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace immersa::test {
 
@@ -42,11 +42,7 @@ ScopedEnvironment::ScopedEnvironment(const char* name, const std::string* value)
         hadValue_ = true;
         oldValue_ = old;
     }
-    if (value != nullptr) {
-        setenv(name, value->c_str(), 1);
-    } else {
-        unsetenv(name);
-    }
+    setEnvironment(name, value);
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value)
@@ -67,11 +63,7 @@ ScopedEnvironment::~ScopedEnvironment() {
     if (!restore_) {
         return;
     }
-    if (hadValue_) {
-        setenv(name_.c_str(), oldValue_.c_str(), 1);
-    } else {
-        unsetenv(name_.c_str());
-    }
+    setEnvironment(name_.c_str(), hadValue_ ? &oldValue_ : nullptr);
 }
 
 ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& folder)

@@ -1,22 +1,15 @@
-// Local test servers as child processes.
+// Local test servers as child processes: what each server is given. Starting and stopping them is
+// per system (posix/ServerProcess.cpp, win32/ServerProcess.cpp). Every path a server is given is
+// the one a Linux helper sees (helperPath).
 #include "LocalServers.h"
 
 #include "ProcessRun.h"
+#include "SystemAccess.h"
 
-#include <chrono>
-#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <thread>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace immersa::test {
 
@@ -42,79 +35,7 @@ std::string jsonText(const std::string& bytes) {
     return out + "\"";
 }
 
-bool acceptsConnections(int port) {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool accepted =
-        connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return accepted;
-}
-
-std::string findProgram(const std::string& name) {
-    for (const char* folder : {"/usr/sbin", "/usr/bin", "/sbin", "/usr/local/sbin"}) {
-        const std::string candidate = std::string(folder) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return name;
-}
-
 }  // namespace
-
-ServerProcess::ServerProcess(const std::vector<std::string>& argv) {
-    start(argv, true, 0);
-}
-
-void ServerProcess::start(const std::vector<std::string>& argv, bool portOnStdout, int knownPort) {
-    int output[2];
-    if (pipe(output) != 0) {
-        throw std::runtime_error("cannot create a pipe");
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(output[0]);
-        dup2(output[1], STDOUT_FILENO);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDERR_FILENO);
-        execProgram(argv);
-    }
-    close(output[1]);
-    if (portOnStdout) {
-        std::string line;
-        pollfd wait{output[0], POLLIN, 0};
-        while (poll(&wait, 1, 20000) > 0) {
-            char c;
-            if (read(output[0], &c, 1) != 1 || c == '\n') {
-                break;
-            }
-            line += c;
-        }
-        port_ = line.empty() ? 0 : std::atoi(line.c_str());
-    } else {
-        port_ = knownPort;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!acceptsConnections(port_) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    close(output[0]);
-    // A server that printed its port listens already; probing it would use up a scripted reply.
-    if (port_ <= 0 || (!portOnStdout && !acceptsConnections(port_))) {
-        throw std::runtime_error("the server " + argv[0] + " did not start");
-    }
-}
-
-ServerProcess::~ServerProcess() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-}
 
 std::string ServerProcess::origin(const char* scheme) const {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
@@ -135,7 +56,7 @@ ScriptedHttpServer::ScriptedHttpServer(const std::vector<ScriptedReply>& replies
     script += "]";
     const std::string scriptPath = dir_.write("script.json", script);
     process_ = std::make_unique<ServerProcess>(std::vector<std::string>{
-        "python3", kServers + "/scripted_http_server.py", scriptPath, log_});
+        "python3", kServers + "/scripted_http_server.py", helperPath(scriptPath), helperPath(log_)});
 }
 
 std::vector<std::string> ScriptedHttpServer::requests() const {
@@ -168,45 +89,46 @@ std::vector<std::string> ScriptedHttpServer::requests() const {
 }
 
 PythonFolderServer::PythonFolderServer(const std::string& folder) {
-    start({"python3", kServers + "/listing_http_server.py", folder}, true, 0);
+    start({"python3", kServers + "/listing_http_server.py", helperPath(folder)}, true, 0);
 }
 
 NginxFolderServer::NginxFolderServer(const std::string& folder) {
     const int port = unusedPort();
-    const std::string conf = prefix_.write("nginx.conf", "error_log " + prefix_.path() +
+    const std::string prefix = helperPath(prefix_.path());
+    const std::string conf = prefix_.write("nginx.conf", "error_log " + prefix +
                                                              "/error.log;\n"
                                                              "pid " +
-                                                             prefix_.path() +
+                                                             prefix +
                                                              "/nginx.pid;\n"
                                                              "events { worker_connections 64; }\n"
                                                              "http {\n"
                                                              "  access_log off;\n"
                                                              "  client_body_temp_path " +
-                                                             prefix_.path() +
+                                                             prefix +
                                                              "/body;\n"
                                                              "  proxy_temp_path " +
-                                                             prefix_.path() +
+                                                             prefix +
                                                              "/proxy;\n"
                                                              "  fastcgi_temp_path " +
-                                                             prefix_.path() +
+                                                             prefix +
                                                              "/fastcgi;\n"
                                                              "  uwsgi_temp_path " +
-                                                             prefix_.path() +
+                                                             prefix +
                                                              "/uwsgi;\n"
                                                              "  scgi_temp_path " +
-                                                             prefix_.path() +
+                                                             prefix +
                                                              "/scgi;\n"
                                                              "  server {\n"
                                                              "    listen 127.0.0.1:" +
                                                              std::to_string(port) +
                                                              ";\n"
                                                              "    root " +
-                                                             folder +
+                                                             helperPath(folder) +
                                                              ";\n"
                                                              "    autoindex on;\n"
                                                              "  }\n"
                                                              "}\n");
-    start({findProgram("nginx"), "-p", prefix_.path(), "-c", conf, "-g",
+    start({helperProgram("nginx"), "-p", prefix, "-c", helperPath(conf), "-g",
            "daemon off; master_process off;"},
           false, port);
 }
@@ -220,12 +142,13 @@ TestCertificates::TestCertificates()
     const std::string extensions = dir.write(
         "server.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
     const std::vector<std::vector<std::string>> steps = {
-        {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out",
-         caCertificate, "-days", "2", "-subj", "/CN=ImmersaLib Test CA"},
-        {"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", serverKey, "-out", request,
-         "-subj", "/CN=127.0.0.1"},
-        {"openssl", "x509", "-req", "-in", request, "-CA", caCertificate, "-CAkey", caKey,
-         "-CAcreateserial", "-out", serverCertificate, "-days", "2", "-extfile", extensions},
+        {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", helperPath(caKey),
+         "-out", helperPath(caCertificate), "-days", "2", "-subj", "/CN=ImmersaLib Test CA"},
+        {"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", helperPath(serverKey),
+         "-out", helperPath(request), "-subj", "/CN=127.0.0.1"},
+        {"openssl", "x509", "-req", "-in", helperPath(request), "-CA", helperPath(caCertificate),
+         "-CAkey", helperPath(caKey), "-CAcreateserial", "-out", helperPath(serverCertificate),
+         "-days", "2", "-extfile", helperPath(extensions)},
     };
     for (const auto& step : steps) {
         const ProcessResult made = runProcess(step);
@@ -236,21 +159,9 @@ TestCertificates::TestCertificates()
 }
 
 TlsFolderServer::TlsFolderServer(const std::string& folder, const TestCertificates& certificates) {
-    start({"python3", kServers + "/tls_http_server.py", folder, certificates.serverCertificate,
-           certificates.serverKey},
+    start({"python3", kServers + "/tls_http_server.py", helperPath(folder),
+           helperPath(certificates.serverCertificate), helperPath(certificates.serverKey)},
           true, 0);
-}
-
-int unusedPort() {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    close(listener);
-    return ntohs(address.sin_port);
 }
 
 }  // namespace immersa::test

@@ -6,11 +6,10 @@
 
 #include "TempDirectory.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace immersa::test {
 
@@ -32,7 +31,7 @@ class ServerProcess {
     void start(const std::vector<std::string>& argv, bool portOnStdout, int knownPort);
 
   private:
-    pid_t pid_ = -1;
+    std::intptr_t process_ = -1;  // Linux: the server's process id; Windows: the bridge's socket
     int port_ = 0;
 };
 

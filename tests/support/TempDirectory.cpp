@@ -1,7 +1,8 @@
 // Temporary directories for tests that need files on disk.
 #include "TempDirectory.h"
 
-#include <cstdlib>
+#include "SystemAccess.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,13 +10,7 @@
 
 namespace immersa::test {
 
-TempDirectory::TempDirectory() {
-    char pattern[] = "/tmp/immersa-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("cannot create a temporary directory");
-    }
-    path_ = pattern;
-}
+TempDirectory::TempDirectory() : path_(makeTempFolder()) {}
 
 TempDirectory::~TempDirectory() {
     std::error_code ignored;

@@ -1,5 +1,5 @@
 // Stream capture through a temporary file put in place of the stream's descriptor.
-#include "OutputCapture.h"
+#include "support/OutputCapture.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Child processes with their standard streams on pipes.
-#include "ProcessRun.h"
+#include "support/ProcessRun.h"
 
 #include <cerrno>
 #include <csignal>

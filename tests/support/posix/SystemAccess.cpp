@@ -1,0 +1,46 @@
+// Test-helper system calls on Linux: mkdtemp under /tmp, setenv and unsetenv, programs by access.
+#include "support/SystemAccess.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace immersa::test {
+
+std::string makeTempFolder() {
+    char pattern[] = "/tmp/immersa-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("cannot create a temporary directory");
+    }
+    return pattern;
+}
+
+void setEnvironment(const char* name, const std::string* value) {
+    if (value != nullptr) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+std::size_t heapBytesInUse() {
+    return mallinfo2().uordblks;
+}
+
+std::string helperPath(const std::string& path) {
+    return path;
+}
+
+std::string helperProgram(const std::string& name) {
+    for (const char* folder : {"/usr/sbin", "/usr/bin", "/sbin", "/usr/local/sbin"}) {
+        const std::string candidate = std::string(folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return name;
+}
+
+}  // namespace immersa::test
