@@ -1,6 +1,7 @@
 // The plug-in loader with real plug-ins from temporary installation folders: where the list is
 // looked for, what each kind of broken entry does, and the exact lines and message boxes.
 #include "devices/DeviceContext.h"
+#include "platform/Paths.h"
 
 #include "support/InstallationFolder.h"
 #include "support/OutputCapture.h"
@@ -93,7 +94,7 @@ TEST_F(PluginLoader, NoListAndNoInstallationVariableLoadsNothingSilently) {
 TEST_F(PluginLoader, ListMissingInTheInstallationFolderIsReportedWithCodeOne) {
     ScopedEnvironment installation("IMMERSA", folder.path());  // no plugins.csv written
     const Loading loading = loadOnce();
-    const std::string listPath = folder.path() + "/plugins.csv";
+    const std::string listPath = immersa::platform::joinPath(folder.path(), "plugins.csv");
     EXPECT_EQ(loading.out, "Error opening:" + listPath + "\n");
     EXPECT_EQ(loading.err, "Immersa Library - Error: " + listPath + "\n");
     EXPECT_EQ(loading.errorCode, kPluginListNotOpened);
@@ -111,11 +112,14 @@ TEST_F(PluginLoader, UnloadableFilesAreReportedAndTheOthersStillLoad) {
               "No such device driver could be found: fake.so\n"
               "Loaded device driver successfuly!\n");
     // the system's reason, one line each, names the path
-    EXPECT_NE(loading.err.find("cannot load " + folder.path() + "/plugins/ghost.so: "),
-              std::string::npos)
+    const std::string plugins = immersa::platform::joinPath(folder.path(), "plugins");
+    EXPECT_NE(
+        loading.err.find("cannot load " + immersa::platform::joinPath(plugins, "ghost.so") + ": "),
+        std::string::npos)
         << loading.err;
-    EXPECT_NE(loading.err.find("cannot load " + folder.path() + "/plugins/fake.so: "),
-              std::string::npos)
+    EXPECT_NE(
+        loading.err.find("cannot load " + immersa::platform::joinPath(plugins, "fake.so") + ": "),
+        std::string::npos)
         << loading.err;
     EXPECT_EQ(loading.errorCode, kNoDeviceError);
     EXPECT_EQ(loading.drivers, 1u);

@@ -38,7 +38,9 @@ std::string jsonText(const std::string& bytes) {
 }  // namespace
 
 std::string ServerProcess::origin(const char* scheme) const {
-    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
+    const bool tls = std::string(scheme) == "https";
+    return std::string(scheme) + "://" + (tls ? tlsServerName() : "127.0.0.1") + ":" +
+           std::to_string(port_);
 }
 
 ScriptedHttpServer::ScriptedHttpServer(const std::vector<ScriptedReply>& replies)
@@ -55,8 +57,9 @@ ScriptedHttpServer::ScriptedHttpServer(const std::vector<ScriptedReply>& replies
     }
     script += "]";
     const std::string scriptPath = dir_.write("script.json", script);
-    process_ = std::make_unique<ServerProcess>(std::vector<std::string>{
-        "python3", kServers + "/scripted_http_server.py", helperPath(scriptPath), helperPath(log_)});
+    process_ = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"python3", kServers + "/scripted_http_server.py",
+                                 helperPath(scriptPath), helperPath(log_)});
 }
 
 std::vector<std::string> ScriptedHttpServer::requests() const {

@@ -22,6 +22,16 @@ std::string helperPath(const std::string& path);
 // not on PATH); name itself when none has it.
 std::string helperProgram(const std::string& name);
 
+// The name HTTPS tests reach the local TLS server under (its certificate names 127.0.0.1 and
+// localhost): 127.0.0.1 on Linux; localhost under Wine, whose certificate check matches DNS names
+// only.
+const char* tlsServerName();
+
+// The error numbers the HTTPS stack reports for a refused connection and for a server certificate
+// from a CA nobody trusts.
+long httpsRefusedCode();
+long httpsUntrustedCode();
+
 // The bytes the C runtime's heap has handed out and not taken back; 0 when the allocator cannot
 // tell (a sanitizer's).
 std::size_t heapBytesInUse();

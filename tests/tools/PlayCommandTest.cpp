@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using immersa::test::ProcessResult;
@@ -106,7 +108,8 @@ TEST_F(PlayCommand, LoadFailureExitsWithOneAndBadArgumentsWithTwo) {
 TEST(PlayCommandWithGlowpane, TheSimulatorsComplaintsReachStandardOutputWithoutLineEnds) {
     immersa::test::InstallationFolder folder;
     folder.addPlugin(IMMERSA_GLOWPANE_PATH);
-    folder.writePluginList("glowpane.so;1;");
+    folder.writePluginList(std::filesystem::path(IMMERSA_GLOWPANE_PATH).filename().string() +
+                           ";1;");
     immersa::test::ScopedEnvironment installation("IMMERSA", folder.path());
     immersa::test::ScopedEnvironment noDisplay = immersa::test::ScopedEnvironment::unset("DISPLAY");
     const ProcessResult run =

@@ -9,6 +9,7 @@
 #include "support/InstallationFolder.h"
 #include "support/LocalServers.h"
 #include "support/OutputCapture.h"
+#include "support/SystemAccess.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,12 @@ TEST_F(HttpsClientTest, ATrustedServerGivesTheBodyAndTheFullUrlIsPrintedOnce) {
 
 TEST_F(HttpsClientTest, WithoutTheCaTheCertificateCheckFailsTheRequest) {
     ScopedEnvironment noTrust = ScopedEnvironment::unset(platform::kExtraCaFileVariable);
+    const std::string untrustedCode = std::to_string(test::httpsUntrustedCode());
     const Fetched fetched = get(base, "action.xml");
     EXPECT_EQ(fetched.text, "");
-    EXPECT_EQ(fetched.out, base + "action.xml\nError 60 has occurred.\n");
-    EXPECT_EQ(fetched.err.rfind("HTTPS - Client: Error 60" + kUnresolvedBox, 0), 0u) << fetched.err;
+    EXPECT_EQ(fetched.out, base + "action.xml\nError " + untrustedCode + " has occurred.\n");
+    EXPECT_EQ(fetched.err.rfind("HTTPS - Client: Error " + untrustedCode + kUnresolvedBox, 0), 0u)
+        << fetched.err;
     EXPECT_NE(fetched.err.find("certificate"), std::string::npos) << fetched.err;  // and why
 }
 
@@ -80,12 +83,14 @@ TEST_F(HttpsClientTest, ASecureDownloadListsThroughTheHttpsClient) {
 }
 
 TEST(HttpsClientFailures, UnreachableHostsAndUnsplittableUrlsArePrintedAndShown) {
-    const std::string unreachable =
-        "https://127.0.0.1:" + std::to_string(test::unusedPort()) + "/master/";
+    const std::string unreachable = std::string("https://") + test::tlsServerName() + ":" +
+                                    std::to_string(test::unusedPort()) + "/master/";
+    const std::string refusedCode = std::to_string(test::httpsRefusedCode());
     const Fetched refused = get(unreachable, "action.xml");
     EXPECT_EQ(refused.text, "");
-    EXPECT_EQ(refused.out, unreachable + "action.xml\nError 7 has occurred.\n");
-    EXPECT_EQ(refused.err.rfind("HTTPS - Client: Error 7" + kUnresolvedBox, 0), 0u) << refused.err;
+    EXPECT_EQ(refused.out, unreachable + "action.xml\nError " + refusedCode + " has occurred.\n");
+    EXPECT_EQ(refused.err.rfind("HTTPS - Client: Error " + refusedCode + kUnresolvedBox, 0), 0u)
+        << refused.err;
 
     const Fetched unsplittable = get("https://example.org", "action.xml");
     EXPECT_EQ(unsplittable.text, "");

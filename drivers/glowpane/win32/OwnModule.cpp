@@ -1,4 +1,5 @@
-// The plug-in's module by its file name, "glowpane.dll", as the system knows it.
+// The plug-in's module through the address of one of its own functions (found under any file
+// name, and in a program that links the driver's code directly).
 #include "OwnModule.h"
 
 #include <windows.h>
@@ -8,8 +9,10 @@
 namespace glowpane {
 
 bool findOwnModule(std::string& path) {
-    HMODULE module = GetModuleHandleW(L"glowpane.dll");
-    if (module == nullptr) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&findOwnModule), &module)) {
         return false;
     }
     wchar_t name[MAX_PATH];

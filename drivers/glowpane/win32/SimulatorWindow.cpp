@@ -150,7 +150,10 @@ void Win32SimulatorWindow::run() {
 
     // The class belongs to the plug-in's module (none when it was not found) and is registered
     // only while the window exists: its procedure must not outlive the loaded plug-in.
-    HINSTANCE instance = GetModuleHandleW(L"glowpane.dll");
+    HINSTANCE instance = nullptr;
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&windowProcedure), &instance);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_DBLCLKS;

@@ -45,9 +45,32 @@ class InternetHandle {
     HINTERNET handle_;
 };
 
+// WinHTTP's texts for the failures a user meets most, where the system has none to give.
+std::string failureText(DWORD code) {
+    switch (code) {
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+            return "the server's certificate is signed by an authority that is not trusted";
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            return "no secure channel could be set up (the server's certificate may not be "
+                   "trusted)";
+        case ERROR_WINHTTP_SECURE_FAILURE:
+            return "the server's certificate failed a check";
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+            return "the server's certificate is for another name";
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            return "the server cannot be reached";
+        case ERROR_WINHTTP_TIMEOUT:
+            return "the server did not answer in time";
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return "the server name cannot be resolved";
+        default:
+            return systemErrorText(code);
+    }
+}
+
 void fail(HttpsResult& result, DWORD code, const std::string& what) {
     result.errorCode = static_cast<long>(code);
-    result.reason = what + ": " + systemErrorText(code);
+    result.reason = what + ": " + failureText(code);
 }
 
 // The certificates of a PEM file, in a memory store; null when the file holds none.
@@ -181,8 +204,12 @@ bool useDiscoveredProxy(HINTERNET session, HINTERNET request, const std::wstring
     return set;
 }
 
+// The errors a send may end with when the server's chain ends at a root the system does not
+// trust. Some stacks (Wine's) report it as a channel error; a retry of those only ever succeeds
+// through the check of our own below.
 bool isCertificateFailure(DWORD code) {
-    return code == ERROR_WINHTTP_SECURE_FAILURE || code == ERROR_WINHTTP_SECURE_INVALID_CA;
+    return code == ERROR_WINHTTP_SECURE_FAILURE || code == ERROR_WINHTTP_SECURE_INVALID_CA ||
+           code == ERROR_WINHTTP_SECURE_CHANNEL_ERROR;
 }
 
 }  // namespace

@@ -31,9 +31,15 @@ std::string toUtf8(const std::wstring& text) {
 
 std::string systemErrorText(unsigned long code) {
     wchar_t* message = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageW(flags | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0,
+                                  reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    // WinHTTP's own codes (12001 to 12200) are in its module's message table.
+    HMODULE winhttp = GetModuleHandleW(L"winhttp.dll");
+    if (length == 0 && winhttp != nullptr) {
+        length = FormatMessageW(flags | FORMAT_MESSAGE_FROM_HMODULE, winhttp, code, 0,
+                                reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    }
     if (length == 0 || message == nullptr) {
         return "error " + std::to_string(code);
     }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 inline void writeProbeJournal(const std::string& line) {
@@ -14,6 +15,10 @@ inline void writeProbeJournal(const std::string& line) {
     if (path == nullptr) {
         return;
     }
+    // One line at a time: appending is atomic on Linux, but on Windows the C runtime seeks to the
+    // end and then writes, so two threads of a driver would overwrite each other's lines.
+    static std::mutex journalMutex;
+    std::lock_guard<std::mutex> lock(journalMutex);
     if (std::FILE* file = std::fopen(path, "a")) {
         std::fprintf(file, "%s\n", line.c_str());
         std::fclose(file);

@@ -29,6 +29,18 @@ std::size_t heapBytesInUse() {
     return mallinfo2().uordblks;
 }
 
+const char* tlsServerName() {
+    return "127.0.0.1";
+}
+
+long httpsRefusedCode() {
+    return 7;  // libcurl's CURLE_COULDNT_CONNECT
+}
+
+long httpsUntrustedCode() {
+    return 60;  // CURLE_PEER_FAILED_VERIFICATION
+}
+
 std::string helperPath(const std::string& path) {
     return path;
 }

@@ -72,8 +72,8 @@ ProcessResult runWindowsProgram(const std::vector<std::string>& argv, const std:
     startup.hStdError = err.write;
     PROCESS_INFORMATION process{};
     std::wstring line = commandLineOf(argv);
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
         ProcessResult failed;
         failed.exitStatus = 127;  // as a shell reports a program it cannot start
         return failed;
@@ -89,7 +89,8 @@ ProcessResult runWindowsProgram(const std::vector<std::string>& argv, const std:
     std::size_t written = 0;
     while (written < input.size()) {
         DWORD count = 0;
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(input.size() - written, 1 << 16));
+        const DWORD piece =
+            static_cast<DWORD>(std::min<std::size_t>(input.size() - written, 1 << 16));
         if (!WriteFile(in.write, input.data() + written, piece, &count, nullptr)) {
             break;  // the child stopped reading
         }

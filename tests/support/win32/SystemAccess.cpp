@@ -63,6 +63,20 @@ std::size_t heapBytesInUse() {
     return status == _HEAPEND ? used : 0;
 }
 
+const char* tlsServerName() {
+    return "localhost";
+}
+
+long httpsRefusedCode() {
+    return 12029;  // WinHTTP's ERROR_WINHTTP_CANNOT_CONNECT
+}
+
+long httpsUntrustedCode() {
+    // Wine's WinHTTP ends the handshake with ERROR_WINHTTP_SECURE_CHANNEL_ERROR; Windows itself
+    // reports ERROR_WINHTTP_SECURE_FAILURE (12175).
+    return runsUnderWine() ? 12157 : 12175;
+}
+
 std::string helperPath(const std::string& path) {
     return unixPathOf(path);
 }
