@@ -39,7 +39,9 @@ quietly() {
     }
 }
 
-stamp="libxml2 $libxml2_version; googletest $googletest_version; $(basename "$toolchain")"
+# The recipe number changes whenever the way they are built below does.
+recipe=2
+stamp="recipe $recipe; libxml2 $libxml2_version; googletest $googletest_version; $(basename "$toolchain")"
 if [ "$(cat "$sysroot/.immersa-deps" 2>/dev/null)" = "$stamp" ]; then
     exit 0
 fi
@@ -69,10 +71,11 @@ quietly apt-update.log apt-get "${apt_options[@]}" update
 libxml2_source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libxml2-*' | head -n 1)
 
 # The reader is all the library uses; no iconv, zlib or lzma (none exist for the target), no
-# network code of libxml2's own, no programs, tests or Python.
+# network code of libxml2's own, no programs, tests or Python. LIBXML_STATIC for its own objects
+# too: without it they carry dllexport marks, and ImmersaLib.dll would export libxml2.
 quietly libxml2-configure.log cmake -S "$libxml2_source" -B "$work/libxml2-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$sysroot" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_INSTALL_PREFIX="$sysroot" -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS=-DLIBXML_STATIC \
     -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_LZMA=OFF \
     -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF \
     -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_MODULES=OFF
