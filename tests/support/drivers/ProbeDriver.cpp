@@ -116,8 +116,7 @@ __attribute__((destructor)) void reportUnload() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) DeviceInterface* ctor_b_InitDeviceDriver(
-    bool driverFlag) {
+IMMERSA_DRIVER_EXPORT DeviceInterface* ctor_b_InitDeviceDriver(bool driverFlag) {
 #ifdef PROBE_NULL_ENTRY
     (void)driverFlag;
     writeProbeJournal(kName + " entry returned nothing");

@@ -31,6 +31,6 @@ class SlowLightDriver : public DeviceInterface {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) DeviceInterface* ctor_b_InitDeviceDriver(bool) {
+IMMERSA_DRIVER_EXPORT DeviceInterface* ctor_b_InitDeviceDriver(bool) {
     return new SlowLightDriver();
 }
