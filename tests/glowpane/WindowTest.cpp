@@ -1,6 +1,7 @@
 // The simulator window on a real X server (Xvfb): what it shows after known effects and colours,
 // one window per process, its fixed title, a clean end, and painting while colours and playback
 // arrive on two threads.
+#include "WindowPixelChecks.h"
 #include "WindowProbe.h"
 
 #include "support/InstallationFolder.h"
@@ -27,10 +28,8 @@ using immersa::test::ScopedEnvironment;
 using CS = ClassificationSchemes;
 
 const std::string kTitle = "Glowpane Simulator Window";
-const Pixel kBlack{0, 0, 0};
 const Pixel kBackground{200, 200, 200};
 const Pixel kBlue{0, 0, 255};
-const Pixel kGreen{0, 255, 0};
 
 // The plug-in loaded straight from its file, for tests that talk to the driver object itself.
 class GlowpanePlugin {
@@ -62,10 +61,6 @@ class SimulatorWindowTest : public testing::Test {
     immersa::test::StdoutCapture quiet;  // the driver's module line
 };
 
-Pixel middleOfCell(const Image& image, int cell) {
-    return image.at(105 + 65 * (cell % 3) + 30, 65 * (cell / 3) + 30);
-}
-
 TEST_F(SimulatorWindowTest, GaugesShowWhatADescriptionPlayedThroughTheLibrarySets) {
     immersa::test::InstallationFolder folder;
     folder.addPlugin(IMMERSA_GLOWPANE_PATH);
@@ -81,31 +76,7 @@ TEST_F(SimulatorWindowTest, GaugesShowWhatADescriptionPlayedThroughTheLibrarySet
         window, [](const Image& shot) { return shot.at(30, 150) == kBlue; }, 20s);
     ASSERT_GE(image.width, 400);
     ASSERT_GE(image.height, 300);  // the whole drawing is in the client area
-    // Side gauges at fill 0.5: rows 95 to 189 filled, framed in black.
-    for (int x : {30, 370}) {
-        EXPECT_EQ(image.at(x, 94), kBackground) << x;
-        EXPECT_EQ(image.at(x, 95), kBlue) << x;
-        EXPECT_EQ(image.at(x, 188), kBlue) << x;
-        EXPECT_EQ(image.at(x, 189), kBlack) << x;  // the frame's bottom row
-        EXPECT_EQ(image.at(x, 0), kBlack) << x;
-    }
-    EXPECT_EQ(image.at(10, 50), kBlack);
-    EXPECT_EQ(image.at(49, 50), kBlack);
-    EXPECT_EQ(image.at(11, 50), kBackground);
-    // Bottom gauge at fill 0.25: x 10 to 104.
-    EXPECT_EQ(image.at(10, 275), kBlack);
-    EXPECT_EQ(image.at(11, 275), kGreen);
-    EXPECT_EQ(image.at(104, 275), kGreen);
-    EXPECT_EQ(image.at(105, 275), kBackground);
-    EXPECT_EQ(image.at(389, 275), kBlack);
-    EXPECT_EQ(image.at(200, 260), kBlack);
-    EXPECT_EQ(image.at(200, 289), kBlack);
-    // A fresh process: every cell black, with its black frame on the background.
-    for (int cell = 0; cell < 9; ++cell) {
-        EXPECT_EQ(middleOfCell(image, cell), kBlack) << cell;
-    }
-    EXPECT_EQ(image.at(167, 30), kBackground);  // the gap between two cells
-    EXPECT_EQ(image.at(200, 200), kBackground);
+    expectHalfFullGaugesAndBlackCells(image, kBackground);
 }
 
 TEST_F(SimulatorWindowTest, ColourMessagesPaintTheirCellsInsideBlackFrames) {
@@ -124,20 +95,7 @@ TEST_F(SimulatorWindowTest, ColourMessagesPaintTheirCellsInsideBlackFrames) {
             return middleOfCell(shot, 8) == Pixel{10, 200, 30};
         },
         20s);
-    EXPECT_EQ(middleOfCell(image, 0), (Pixel{255, 0, 0}));
-    EXPECT_EQ(middleOfCell(image, 4), (Pixel{255, 0, 128}));
-    for (int cell : {6, 7, 8}) {
-        EXPECT_EQ(middleOfCell(image, cell), (Pixel{10, 200, 30})) << cell;
-    }
-    for (int cell : {1, 2, 3, 5}) {
-        EXPECT_EQ(middleOfCell(image, cell), kBlack) << cell;
-    }
-    // cell 4 spans 170..229 x 65..124: its outermost pixels are the frame
-    EXPECT_EQ(image.at(170, 95), kBlack);
-    EXPECT_EQ(image.at(229, 95), kBlack);
-    EXPECT_EQ(image.at(200, 65), kBlack);
-    EXPECT_EQ(image.at(200, 124), kBlack);
-    EXPECT_EQ(image.at(171, 95), (Pixel{255, 0, 128}));
+    expectThreeColourMessages(image);
 
     driver.reset();  // the window goes with its driver
     EXPECT_TRUE(probe.waitForNoWindow(kTitle, 20s));

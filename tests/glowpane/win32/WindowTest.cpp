@@ -2,6 +2,8 @@
 // effects and colours, one window per process, its fixed title and its end with the driver.
 #include "platform/DynamicLibrary.h"
 
+#include "../WindowPixelChecks.h"
+
 #include "support/InstallationFolder.h"
 #include "support/OutputCapture.h"
 
@@ -41,9 +43,7 @@ std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
     return out << "(" << pixel.red << ", " << pixel.green << ", " << pixel.blue << ")";
 }
 
-const Pixel kBlack{0, 0, 0};
 const Pixel kBlue{0, 0, 255};
-const Pixel kGreen{0, 255, 0};
 
 Pixel background() {
     const COLORREF color = GetSysColor(COLOR_SCROLLBAR);
@@ -140,10 +140,6 @@ std::wstring titleOf(HWND window) {
     return title;
 }
 
-Pixel middleOfCell(const Image& image, int cell) {
-    return image.at(105 + 65 * (cell % 3) + 30, 65 * (cell / 3) + 30);
-}
-
 // The plug-in loaded straight from its file, for tests that talk to the driver object itself.
 class GlowpanePlugin {
   public:
@@ -184,32 +180,7 @@ TEST_F(Win32SimulatorWindowTest, GaugesShowWhatADescriptionPlayedThroughTheLibra
         captureWhen(window, [](const Image& shot) { return shot.at(30, 150) == kBlue; });
     ASSERT_GE(image.width, 400);
     ASSERT_GE(image.height, 300);  // the whole drawing is in the client area
-    const Pixel grey = background();
-    // Side gauges at fill 0.5: rows 95 to 189 filled, framed in black.
-    for (int x : {30, 370}) {
-        EXPECT_EQ(image.at(x, 94), grey) << x;
-        EXPECT_EQ(image.at(x, 95), kBlue) << x;
-        EXPECT_EQ(image.at(x, 188), kBlue) << x;
-        EXPECT_EQ(image.at(x, 189), kBlack) << x;  // the frame's bottom row
-        EXPECT_EQ(image.at(x, 0), kBlack) << x;
-    }
-    EXPECT_EQ(image.at(10, 50), kBlack);
-    EXPECT_EQ(image.at(49, 50), kBlack);
-    EXPECT_EQ(image.at(11, 50), grey);
-    // Bottom gauge at fill 0.25: x 10 to 104.
-    EXPECT_EQ(image.at(10, 275), kBlack);
-    EXPECT_EQ(image.at(11, 275), kGreen);
-    EXPECT_EQ(image.at(104, 275), kGreen);
-    EXPECT_EQ(image.at(105, 275), grey);
-    EXPECT_EQ(image.at(389, 275), kBlack);
-    EXPECT_EQ(image.at(200, 260), kBlack);
-    EXPECT_EQ(image.at(200, 289), kBlack);
-    // A fresh process: every cell black, with its black frame on the background.
-    for (int cell = 0; cell < 9; ++cell) {
-        EXPECT_EQ(middleOfCell(image, cell), kBlack) << cell;
-    }
-    EXPECT_EQ(image.at(167, 30), grey);  // the gap between two cells
-    EXPECT_EQ(image.at(200, 200), grey);
+    expectHalfFullGaugesAndBlackCells(image, background());
 }
 
 TEST_F(Win32SimulatorWindowTest, ColourMessagesPaintTheirCellsInsideBlackFramesUntilTheDriverGoes) {
@@ -225,20 +196,7 @@ TEST_F(Win32SimulatorWindowTest, ColourMessagesPaintTheirCellsInsideBlackFramesU
     const Image image = captureWhen(window, [](const Image& shot) {
         return middleOfCell(shot, 8) == Pixel{10, 200, 30};
     });
-    EXPECT_EQ(middleOfCell(image, 0), (Pixel{255, 0, 0}));
-    EXPECT_EQ(middleOfCell(image, 4), (Pixel{255, 0, 128}));
-    for (int cell : {6, 7, 8}) {
-        EXPECT_EQ(middleOfCell(image, cell), (Pixel{10, 200, 30})) << cell;
-    }
-    for (int cell : {1, 2, 3, 5}) {
-        EXPECT_EQ(middleOfCell(image, cell), kBlack) << cell;
-    }
-    // cell 4 spans 170..229 x 65..124: its outermost pixels are the frame
-    EXPECT_EQ(image.at(170, 95), kBlack);
-    EXPECT_EQ(image.at(229, 95), kBlack);
-    EXPECT_EQ(image.at(200, 65), kBlack);
-    EXPECT_EQ(image.at(200, 124), kBlack);
-    EXPECT_EQ(image.at(171, 95), (Pixel{255, 0, 128}));
+    expectThreeColourMessages(image);
 
     driver.reset();  // the window goes with its driver
     EXPECT_TRUE(waitForNoWindow());

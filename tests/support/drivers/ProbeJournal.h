@@ -7,22 +7,18 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
+
+// Appends text to the file at path in one write that no other writer can split or overwrite,
+// whichever driver, thread or process it comes from (posix/ and win32/JournalFile.cpp).
+void appendToJournal(const char* path, const std::string& text);
 
 inline void writeProbeJournal(const std::string& line) {
     const char* path = std::getenv("IMMERSA_PROBE_JOURNAL");
     if (path == nullptr) {
         return;
     }
-    // One line at a time: appending is atomic on Linux, but on Windows the C runtime seeks to the
-    // end and then writes, so two threads of a driver would overwrite each other's lines.
-    static std::mutex journalMutex;
-    std::lock_guard<std::mutex> lock(journalMutex);
-    if (std::FILE* file = std::fopen(path, "a")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
+    appendToJournal(path, line + "\n");
 }
 
 // 1.2, 10, -0.1: times as the journal writes them

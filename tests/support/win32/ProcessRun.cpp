@@ -52,7 +52,8 @@ void drain(HANDLE from, std::string& into) {
     std::string bytes;
     char buffer[4096];
     DWORD count = 0;
-    while (ReadFile(from, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+    // Until the child's end is closed: a read of no bytes is a write of no bytes, not the end.
+    while (ReadFile(from, buffer, sizeof buffer, &count, nullptr)) {
         bytes.append(buffer, count);
     }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -76,6 +77,7 @@ ProcessResult runWindowsProgram(const std::vector<std::string>& argv, const std:
                         &process)) {
         ProcessResult failed;
         failed.exitStatus = 127;  // as a shell reports a program it cannot start
+        failed.err = "cannot start " + argv[0] + ": error " + std::to_string(GetLastError());
         return failed;
     }
     CloseHandle(process.hThread);

@@ -13,14 +13,6 @@ namespace immersa::test {
 
 namespace {
 
-std::wstring wide(const std::string& text) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), length);
-    result.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
-    return result;
-}
-
 std::wstring quoted(const std::wstring& argument) {
     if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
         return argument;
@@ -46,7 +38,7 @@ std::wstring quoted(const std::wstring& argument) {
 std::wstring commandLineOf(const std::vector<std::string>& argv) {
     std::wstring line;
     for (const std::string& argument : argv) {
-        line += (line.empty() ? L"" : L" ") + quoted(wide(argument));
+        line += (line.empty() ? L"" : L" ") + quoted(wideText(argument));
     }
     return line;
 }

@@ -17,13 +17,17 @@ void* wineFunction(const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name));
 }
 
-std::wstring wide(const std::string& text) {
+}  // namespace
+
+std::wstring wideText(const std::string& text) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
     std::wstring result(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), length);
     result.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
     return result;
 }
+
+namespace {
 
 std::string narrow(const wchar_t* text) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -44,7 +48,7 @@ std::string unixPathOf(const std::string& windowsPath) {
     if (toUnix == nullptr) {
         return windowsPath;
     }
-    char* unix = toUnix(wide(windowsPath).c_str());
+    char* unix = toUnix(wideText(windowsPath).c_str());
     if (unix == nullptr) {
         return windowsPath;
     }

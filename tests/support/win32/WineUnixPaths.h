@@ -16,6 +16,9 @@ std::string unixPathOf(const std::string& windowsPath);
 // The Windows path of a Unix path; empty when not under Wine.
 std::string windowsPathOf(const std::string& unixPath);
 
+// text (UTF-8) as UTF-16, for the system's calls.
+std::wstring wideText(const std::string& text);
+
 }  // namespace immersa::test
 
 #endif
