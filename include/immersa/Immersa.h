@@ -77,6 +77,10 @@ class IMMERSA_API Immersa {
     bool isAutoColor();
     // Ticks per second of the last loaded description; 0 after a failed load.
     unsigned long getTimeScale();
+    // Where the effects the drivers hold end, in media seconds: the latest time plus "duration"
+    // of any of them, for a host that shows progress or sets the video length. 0.0 before the
+    // first successful load and without a device registry.
+    double getEffectsEndTime();
 
     // Hands one decoded frame (pixelFormat: 256, 512, 768, 1024 or 1280) to automatic colour.
     // -1 while automatic colour is off.

@@ -72,6 +72,8 @@ class DeviceContext {
     void colorFrameDone();
 
     double getLastTime() const { return lastTime; }
+    // The entries of the list the drivers hold now (empty before the first load).
+    const EffectList& getHandedOutEffects() const { return handedOutEffects; }
 
   private:
     DeviceContext() = default;

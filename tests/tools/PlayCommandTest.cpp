@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using immersa::test::ProcessResult;
 using immersa::test::runProcess;
+using immersa::test::ScriptedReply;
 
 const std::string kData = IMMERSA_TEST_DATA_DIR;
 const std::string kExamples = IMMERSA_EXAMPLES_DIR;
@@ -80,6 +84,20 @@ TEST_F(PlayCommand, PlaysADescriptionFromAWebServerDirectlyOrFromItsListing) {
             << run.out;
         EXPECT_EQ(journal.linesWith("playEffectAtTime").size(), 301u);
     }
+}
+
+TEST_F(PlayCommand, FetchesADescriptionFromAWebServerOnlyOnce) {
+    std::ifstream file(kExamples + "/storm-scene.xml", std::ios::binary);
+    const std::string scene((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const ScriptedReply reply{{{"HTTP/1.1 200 OK\r\nContent-Length: " +
+                                std::to_string(scene.size()) + "\r\n\r\n" + scene}}};
+    // a second fetch would be answered too, and counted
+    immersa::test::ScriptedHttpServer server({reply, reply});
+    const ProcessResult run = play({"--step", server.origin() + "/", "storm-scene.xml"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find(" (30.0 s)\n"), std::string::npos) << run.out;
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(PlayCommand, LoadFailureExitsWithOneAndBadArgumentsWithTwo) {

@@ -155,7 +155,7 @@ std::vector<PlotPoint> traceIntensity(const IntensityFunction& function, double 
     double time = start;
     add(time, 0.0);
     for (std::size_t i = 0; i < function.size(); ++i) {
-        const FunctionPiece& piece = function[i];
+        const IntensityPiece& piece = function[i];
         if (piece.to < piece.from) {
             continue;  // covers no time
         }
