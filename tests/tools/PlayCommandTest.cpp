@@ -130,12 +130,20 @@ TEST(PlayCommandWithGlowpane, TheSimulatorsComplaintsReachStandardOutputWithoutL
     const ProcessResult run =
         runProcess({IMMERSA_TOOL_PATH, "play", "--step", kData + "/sem/bad-intensities.xml"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_NE(run.out.find("Intensity value is outside of the intensity range! Aborting!"
-                           "Fade cannot be bigger than the duration of effect! Aborting!"
-                           "Intensity range is not given correctly!"),
+    // The window thread prints its own lines, each whole, whenever it starts: also between the
+    // complaints of the playing thread.
+    std::string complaints = run.out;
+    for (const std::string& windowLine :
+         {std::string("Found handle of the module!\n"), std::string("glowpane: no display")}) {
+        const std::size_t at = complaints.find(windowLine);
+        ASSERT_NE(at, std::string::npos) << windowLine << " is missing from:\n" << run.out;
+        complaints.erase(at, complaints.find('\n', at) + 1 - at);
+    }
+    EXPECT_NE(complaints.find("Intensity value is outside of the intensity range! Aborting!"
+                              "Fade cannot be bigger than the duration of effect! Aborting!"
+                              "Intensity range is not given correctly!"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Found handle of the module!\n"), std::string::npos) << run.out;
 }
 
 }  // namespace
