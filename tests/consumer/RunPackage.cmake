@@ -1,0 +1,72 @@
+# Builds the Debian package from the build tree, unpacks it into a fresh root as dpkg would
+# install it (files owned by root), and plays a description from there as the unprivileged user
+# nobody, who may read but not write the installed "plugins.csv". Also checks that the installed
+# tool holds one copy of the library: it records libImmersaLib.so.0 and defines none of its
+# internal functions. Needs root (to own the files and to become nobody); skips without it.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT uid STREQUAL "0")
+    message("SKIPPED: unpacking the package as its owner root and playing as nobody needs root")
+    return()
+endif()
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
+    endif()
+    set(last_output "${output}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+run(cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/package)
+set(deb ${WORK_DIR}/package/immersa_${VERSION}_amd64.deb)
+if(NOT EXISTS ${deb})
+    message(FATAL_ERROR "cpack made no ${deb}:\n${last_output}")
+endif()
+
+set(root ${WORK_DIR}/root)
+run(dpkg-deb -x ${deb} ${root})
+foreach(expected usr/bin/immersa usr/lib/libImmersaLib.so.0 usr/include/immersa/Immersa.h
+                 usr/lib/cmake/ImmersaLib/ImmersaLibConfig.cmake usr/lib/pkgconfig/immersa.pc
+                 usr/lib/immersa/plugins.csv usr/lib/immersa/plugins/glowpane.so)
+    if(NOT EXISTS ${root}/${expected})
+        message(FATAL_ERROR "the package lacks /${expected}")
+    endif()
+endforeach()
+
+set(tool ${root}/usr/bin/immersa)
+run(readelf -d ${tool})
+if(NOT last_output MATCHES "\\(NEEDED\\)[^\n]*\\[libImmersaLib\\.so\\.0\\]")
+    message(FATAL_ERROR "the tool does not record libImmersaLib.so.0:\n${last_output}")
+endif()
+# The tool's own functions are in immersa::tool; of the library's namespace it may hold only the
+# inline members of the inspection records from the installed header.
+run(nm -C --defined-only ${tool})
+string(REGEX MATCHALL "[^\n]* immersa::[^\n]*" library_symbols "${last_output}")
+list(FILTER library_symbols EXCLUDE REGEX
+     " immersa::(tool::|(InspectedEffect|InspectedDescription|IntensityPiece|IntensityAnalysis)::)")
+if(library_symbols)
+    list(JOIN library_symbols "\n" listed)
+    message(FATAL_ERROR "the tool holds copies of the library's functions:\n${listed}")
+endif()
+
+# As nobody, from a working directory without "plugins.csv": the tool finds its installation
+# folder beside it.
+file(COPY ${SCENE} DESTINATION ${WORK_DIR})
+get_filename_component(scene_name ${SCENE} NAME)
+execute_process(
+    COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups
+            ${CMAKE_COMMAND} -E env --unset=IMMERSA --unset=DISPLAY --
+            ${tool} play --step ${WORK_DIR}/${scene_name}
+    WORKING_DIRECTORY /
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "immersa play as nobody failed (${result}):\n${output}${errors}")
+endif()
+foreach(expected "Loaded device driver successfuly!\n" "Found handle of the module!\n"
+                 "Played 30.0 s: 301 ticks")
+    if(NOT output MATCHES "${expected}")
+        message(FATAL_ERROR "immersa play as nobody lacks \"${expected}\":\n${output}${errors}")
+    endif()
+endforeach()
