@@ -41,6 +41,21 @@ if(TARGET immersa)
     install(TARGETS immersa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The guides and the examples they walk through, where Debian keeps a package's documentation.
+set(IMMERSA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/immersa)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/hosting.md ${PROJECT_SOURCE_DIR}/docs/writing-a-driver.md
+        DESTINATION ${IMMERSA_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/examples/storm-scene.xml
+              ${PROJECT_SOURCE_DIR}/examples/sunset-autocolor.xml
+              ${PROJECT_SOURCE_DIR}/examples/campfire-colours.txt
+        DESTINATION ${IMMERSA_DOC_DIR}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt
+              ${PROJECT_SOURCE_DIR}/examples/host/host.cpp
+        DESTINATION ${IMMERSA_DOC_DIR}/examples/host)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/driver/CMakeLists.txt
+              ${PROJECT_SOURCE_DIR}/examples/driver/EffectLog.cpp
+        DESTINATION ${IMMERSA_DOC_DIR}/examples/driver)
+
 # The installation folder: the build tree's plug-in list, and every plug-in that a folder under
 # drivers/ builds into the build tree's plugins/ folder, found once all folders are read, so that
 # a new driver is installed without a rule of its own.

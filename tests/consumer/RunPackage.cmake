@@ -29,7 +29,10 @@ set(root ${WORK_DIR}/root)
 run(dpkg-deb -x ${deb} ${root})
 foreach(expected usr/bin/immersa usr/lib/libImmersaLib.so.0 usr/include/immersa/Immersa.h
                  usr/lib/cmake/ImmersaLib/ImmersaLibConfig.cmake usr/lib/pkgconfig/immersa.pc
-                 usr/lib/immersa/plugins.csv usr/lib/immersa/plugins/glowpane.so)
+                 usr/lib/immersa/plugins.csv usr/lib/immersa/plugins/glowpane.so
+                 usr/share/doc/immersa/hosting.md usr/share/doc/immersa/writing-a-driver.md
+                 usr/share/doc/immersa/examples/host/host.cpp
+                 usr/share/doc/immersa/examples/driver/EffectLog.cpp)
     if(NOT EXISTS ${root}/${expected})
         message(FATAL_ERROR "the package lacks /${expected}")
     endif()
@@ -52,13 +55,11 @@ if(library_symbols)
 endif()
 
 # As nobody, from a working directory without "plugins.csv": the tool finds its installation
-# folder beside it.
-file(COPY ${SCENE} DESTINATION ${WORK_DIR})
-get_filename_component(scene_name ${SCENE} NAME)
+# folder beside it, and the description is the one the guides name.
 execute_process(
     COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups
             ${CMAKE_COMMAND} -E env --unset=IMMERSA --unset=DISPLAY --
-            ${tool} play --step ${WORK_DIR}/${scene_name}
+            ${tool} play --step ${root}/usr/share/doc/immersa/examples/storm-scene.xml
     WORKING_DIRECTORY /
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
