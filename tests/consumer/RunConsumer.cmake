@@ -2,7 +2,8 @@
 # and a driver writer would: the consumer project through find_package and through pkg-config
 # (each plays a description through glowpane from the installed folder and records
 # libImmersaLib.so.0), the example host with the example driver added to a copy of the installed
-# folder, and the installed tool handing video frames to the example driver.
+# folder, the installed tool handing video frames to the example driver, and the example host
+# against the build tree.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 set(description ${SOURCE_DIR}/breeze.xml)
@@ -97,6 +98,18 @@ expect_all("the example host" "${last_output}"
            "effectlog: 1.2 s Vibration true\n"
            "device error at 1.2 s: effectlog: no intensity at 1.2 s\n"
            "played [^\n]*breeze.xml to 1.5 s\n")
+
+# The build tree is a package too: the host example, built against it without installing.
+run(${CMAKE_COMMAND} -S ${EXAMPLES_DIR}/host -B ${WORK_DIR}/host-build-tree-build -G Ninja
+    -DImmersaLib_DIR=${BUILD_DIR} -DCMAKE_CXX_COMPILER=${CXX})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/host-build-tree-build)
+run(${CMAKE_COMMAND} -E env --unset=DISPLAY IMMERSA=${BUILD_DIR}/immersa --
+    ${WORK_DIR}/host-build-tree-build/host ${description} 50)
+expect_all("the example host built against the build tree" "${last_output}"
+           "Loaded device driver successfuly!
+" "played [^
+]*breeze.xml to 1.5 s
+")
 
 # Frames of one colour for automatic colour: every region gets that colour ("d2x" is 100 50 120).
 string(REPEAT "d2x" 3072 frame)
