@@ -18,10 +18,10 @@ void useOwnInstallationFolder() {
         return;
     }
     const fs::path bin = executable.parent_path();
-    // installed: P/bin/immersa and P/lib/immersa; build tree: build/tools/immersa/immersa and
-    // build/immersa
+    // installed: P/bin/immersa and P/lib/immersa (the install's own folder names); build tree:
+    // build/tools/immersa/immersa and build/immersa
     for (const fs::path& candidate :
-         {bin / ".." / "lib" / "immersa", bin / ".." / ".." / "immersa"}) {
+         {bin / IMMERSA_INSTALLED_FOLDER_FROM_TOOL, bin / ".." / ".." / "immersa"}) {
         if (fs::exists(candidate / "plugins.csv", error)) {
             setenv("IMMERSA", fs::weakly_canonical(candidate, error).c_str(), 1);
             return;
