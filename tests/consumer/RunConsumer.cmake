@@ -8,28 +8,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 set(description ${SOURCE_DIR}/breeze.xml)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
-    endif()
-    set(last_output "${output}" PARENT_SCOPE)
-endfunction()
-
-# Fails unless text matches every regular expression after it.
-function(expect_all what text)
-    foreach(expected IN LISTS ARGN)
-        if(NOT text MATCHES "${expected}")
-            message(FATAL_ERROR "${what} lacks \"${expected}\":\n${text}")
-        endif()
-    endforeach()
-endfunction()
-
-function(expect_needs_the_library binary)
-    run(readelf -d ${binary})
-    expect_all("readelf -d ${binary}" "${last_output}"
-               "\\(NEEDED\\)[^\n]*\\[libImmersaLib\\.so\\.0\\]")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptChecks.cmake)
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(expected include/immersa/EffectEntry.h include/immersa/ClassificationSchemes.h

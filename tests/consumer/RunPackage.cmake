@@ -9,13 +9,7 @@ if(NOT uid STREQUAL "0")
     return()
 endif()
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
-    endif()
-    set(last_output "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptChecks.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -39,10 +33,7 @@ foreach(expected usr/bin/immersa usr/lib/libImmersaLib.so.0 usr/include/immersa/
 endforeach()
 
 set(tool ${root}/usr/bin/immersa)
-run(readelf -d ${tool})
-if(NOT last_output MATCHES "\\(NEEDED\\)[^\n]*\\[libImmersaLib\\.so\\.0\\]")
-    message(FATAL_ERROR "the tool does not record libImmersaLib.so.0:\n${last_output}")
-endif()
+expect_needs_the_library(${tool})
 # The tool's own functions are in immersa::tool; of the library's namespace it may hold only the
 # inline members of the inspection records from the installed header.
 run(nm -C --defined-only ${tool})
@@ -65,9 +56,5 @@ execute_process(
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "immersa play as nobody failed (${result}):\n${output}${errors}")
 endif()
-foreach(expected "Loaded device driver successfuly!\n" "Found handle of the module!\n"
-                 "Played 30.0 s: 301 ticks")
-    if(NOT output MATCHES "${expected}")
-        message(FATAL_ERROR "immersa play as nobody lacks \"${expected}\":\n${output}${errors}")
-    endif()
-endforeach()
+expect_all("immersa play as nobody" "${output}${errors}" "Loaded device driver successfuly!\n"
+           "Found handle of the module!\n" "Played 30.0 s: 301 ticks")
