@@ -1,5 +1,6 @@
-# Installs the build tree into a fresh prefix, then builds and runs against it, as a host writer
-# and a driver writer would: the consumer project through find_package and through pkg-config
+# Installs the build tree into a fresh prefix, checks that the installed tool links the shared
+# library and holds no copy of it, then builds and runs against it, as a host writer and a driver
+# writer would: the consumer project through find_package and through pkg-config
 # (each plays a description through glowpane from the installed folder and records
 # libImmersaLib.so.0), the example host with the example driver added to a copy of the installed
 # folder, the installed tool handing video frames to the example driver, and the example host
@@ -21,6 +22,10 @@ foreach(expected include/immersa/EffectEntry.h include/immersa/ClassificationSch
         message(FATAL_ERROR "the install lacks ${expected}")
     endif()
 endforeach()
+
+# One copy of the library in the tool's process.
+expect_needs_the_library(${prefix}/bin/immersa)
+expect_no_copy_of_the_library(${prefix}/bin/immersa)
 
 # Plays through the installed folder, without a display (glowpane then plays without a window).
 set(installed_folder_env ${CMAKE_COMMAND} -E env --unset=DISPLAY IMMERSA=${prefix}/lib/immersa --)

@@ -1,8 +1,7 @@
 # Builds the Debian package from the build tree, unpacks it into a fresh root as dpkg would
 # install it (files owned by root), and plays a description from there as the unprivileged user
-# nobody, who may read but not write the installed "plugins.csv". Also checks that the installed
-# tool holds one copy of the library: it records libImmersaLib.so.0 and defines none of its
-# internal functions. Needs root (to own the files and to become nobody); skips without it.
+# nobody, who may read but not write the installed "plugins.csv". Needs root (to own the files and
+# to become nobody); skips without it.
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT uid STREQUAL "0")
     message("SKIPPED: unpacking the package as its owner root and playing as nobody needs root")
@@ -34,17 +33,6 @@ endforeach()
 
 set(tool ${root}/usr/bin/immersa)
 expect_needs_the_library(${tool})
-# The tool's own functions are in immersa::tool; of the library's namespace it may hold only the
-# inline members of the inspection records from the installed header.
-run(nm -C --defined-only ${tool})
-string(REGEX MATCHALL "[^\n]* immersa::[^\n]*" library_symbols "${last_output}")
-list(FILTER library_symbols EXCLUDE REGEX
-     " immersa::(tool::|(InspectedEffect|InspectedDescription|IntensityPiece|IntensityAnalysis)::)")
-if(library_symbols)
-    list(JOIN library_symbols "\n" listed)
-    message(FATAL_ERROR "the tool holds copies of the library's functions:\n${listed}")
-endif()
-
 # As nobody, from a working directory without "plugins.csv": the tool finds its installation
 # folder beside it, and the description is the one the guides name.
 execute_process(

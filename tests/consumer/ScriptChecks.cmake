@@ -22,3 +22,16 @@ function(expect_needs_the_library binary)
     expect_all("readelf -d ${binary}" "${last_output}"
                "\\(NEEDED\\)[^\n]*\\[libImmersaLib\\.so\\.0\\]")
 endfunction()
+
+# The tool's own functions are in immersa::tool; of the library's namespace it may hold only the
+# inline members of the inspection records of the installed header, no copy of the library.
+function(expect_no_copy_of_the_library binary)
+    run(nm -C --defined-only ${binary})
+    string(REGEX MATCHALL "[^\n]* immersa::[^\n]*" library_symbols "${last_output}")
+    list(FILTER library_symbols EXCLUDE REGEX
+         " immersa::(tool::|(InspectedEffect|InspectedDescription|IntensityPiece|IntensityAnalysis)::)")
+    if(library_symbols)
+        list(JOIN library_symbols "\n" listed)
+        message(FATAL_ERROR "${binary} holds copies of the library's functions:\n${listed}")
+    endif()
+endfunction()
