@@ -8,11 +8,11 @@
 #include <thread>
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DESCRIPTION.xml [SPEED]\n", argv[0]);
+    const double speed = argc > 2 ? std::atof(argv[2]) : 1.0;
+    if (argc < 2 || argc > 3 || !(speed > 0.0 && speed < 1e6)) {
+        std::fprintf(stderr, "usage: %s DESCRIPTION.xml [SPEED, above 0]\n", argv[0]);
         return 2;
     }
-    const double speed = argc > 2 ? std::atof(argv[2]) : 1.0;
     // No automatic colour: this host has no video frames to give.
     Immersa facade(false, false, false, 0, 0);
     if (facade.getDeviceContextErrorMessage() != 0) {

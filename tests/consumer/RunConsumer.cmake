@@ -83,6 +83,12 @@ expect_all("the example host" "${last_output}"
            "device error at 1.2 s: effectlog: no intensity at 1.2 s\n"
            "played [^\n]*breeze.xml to 1.5 s\n")
 
+execute_process(COMMAND ${folder_env} ${WORK_DIR}/host-build/host ${description} fast
+                RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 2 OR NOT errors MATCHES "usage: ")
+    message(FATAL_ERROR "the example host took a speed of \"fast\" (${result}):\n${errors}")
+endif()
+
 # The build tree is a package too: the host example, built against it without installing.
 run(${CMAKE_COMMAND} -S ${EXAMPLES_DIR}/host -B ${WORK_DIR}/host-build-tree-build -G Ninja
     -DImmersaLib_DIR=${BUILD_DIR} -DCMAKE_CXX_COMPILER=${CXX})
