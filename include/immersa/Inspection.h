@@ -1,7 +1,8 @@
 // What a tool shows of a description beyond what a host needs: the effects the readers produce,
 // read from a file or a web server, and the wind and vibration intensity analysis. Plain standard
 // types in and out, so the readers behind them can change; `immersa inspect` and `immersa analyze`
-// are built on it. Include <immersa/Immersa.h> for playing; link ImmersaLib for both.
+// are built on it. Include <immersa/Immersa.h> for playing; link ImmersaLib for both. Nothing
+// throws: out of memory, a function gives an empty result.
 #ifndef IMMERSA_INSPECTION_H
 #define IMMERSA_INSPECTION_H
 

@@ -51,33 +51,49 @@ std::vector<IntensityPiece> pieces(const IntensityFunction& function) {
     return result;
 }
 
+// Nothing may escape to the caller: out of memory, the result is an empty one (nothing read).
+template <typename Result, typename Work>
+Result withoutExceptions(Work work) {
+    try {
+        return work();
+    } catch (const std::exception&) {
+        return Result();
+    }
+}
+
 }  // namespace
 
 InspectedDescription inspectSemFile(const std::string& path) {
-    SemDocument doc;
-    const EffectList effects = readSemFile(doc, path.c_str());
-    return fromSem(doc, effects);
+    return withoutExceptions<InspectedDescription>([&] {
+        SemDocument doc;
+        const EffectList effects = readSemFile(doc, path.c_str());
+        return fromSem(doc, effects);
+    });
 }
 
 InspectedDescription inspectPreloadFile(const std::string& path) {
-    PreloadDocument doc;
-    const EffectList effects = readPreloadFile(doc, path.c_str());
-    InspectedDescription description;
-    description.timeScale = doc.timeScale;
-    description.effects = inspected(effects);
-    return description;
+    return withoutExceptions<InspectedDescription>([&] {
+        PreloadDocument doc;
+        const EffectList effects = readPreloadFile(doc, path.c_str());
+        InspectedDescription description;
+        description.timeScale = doc.timeScale;
+        description.effects = inspected(effects);
+        return description;
+    });
 }
 
 InspectedDescription inspectSemDownload(const std::string& url, const std::string& name,
                                         bool listMode) {
-    DescriptionDownload download(url, name);
-    std::string text = fetchDescription(download, listMode, name);
-    SemDocument doc;
-    EffectList effects;
-    if (!text.empty()) {
-        effects = readSemBuffer(doc, std::move(text));
-    }
-    return fromSem(doc, effects);
+    return withoutExceptions<InspectedDescription>([&] {
+        DescriptionDownload download(url, name);
+        std::string text = fetchDescription(download, listMode, name);
+        SemDocument doc;
+        EffectList effects;
+        if (!text.empty()) {
+            effects = readSemBuffer(doc, std::move(text));
+        }
+        return fromSem(doc, effects);
+    });
 }
 
 double readEffectNumber(const std::string& text) {
@@ -86,28 +102,30 @@ double readEffectNumber(const std::string& text) {
 
 IntensityAnalysis analyzeIntensity(const InspectedDescription& description,
                                    std::uint32_t duration) {
-    IntensityAnalysis result;
-    result.duration = duration;
     if (duration == 0) {
+        return IntensityAnalysis();
+    }
+    return withoutExceptions<IntensityAnalysis>([&] {
+        IntensityAnalysis result;
+        result.duration = duration;
+        EffectList effects;
+        effects.reserve(description.effects.size());
+        for (const InspectedEffect& effect : description.effects) {
+            auto entry = std::make_unique<EffectEntry>();
+            entry->time = effect.time;
+            entry->kind = static_cast<decltype(entry->kind)>(effect.kind);
+            entry->attributes = effect.attributes;
+            effects.push_back(std::move(entry));
+        }
+        EffectAnalysis analysis(std::move(effects), duration);
+        analysis.buildFunctions();
+        std::ostringstream report;
+        analysis.printReport(report);
+        result.wind = pieces(analysis.windFunction);
+        result.vibration = pieces(analysis.vibrationFunction);
+        result.report = report.str();
         return result;
-    }
-    EffectList effects;
-    effects.reserve(description.effects.size());
-    for (const InspectedEffect& effect : description.effects) {
-        auto entry = std::make_unique<EffectEntry>();
-        entry->time = effect.time;
-        entry->kind = static_cast<decltype(entry->kind)>(effect.kind);
-        entry->attributes = effect.attributes;
-        effects.push_back(std::move(entry));
-    }
-    EffectAnalysis analysis(std::move(effects), duration);
-    analysis.buildFunctions();
-    std::ostringstream report;
-    analysis.printReport(report);
-    result.wind = pieces(analysis.windFunction);
-    result.vibration = pieces(analysis.vibrationFunction);
-    result.report = report.str();
-    return result;
+    });
 }
 
 }  // namespace immersa
