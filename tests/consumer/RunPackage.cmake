@@ -18,8 +18,14 @@ if(NOT EXISTS ${deb})
     message(FATAL_ERROR "cpack made no ${deb}:\n${last_output}")
 endif()
 
-set(root ${WORK_DIR}/root)
+# The root goes where nobody can reach it wherever the build tree lies; it stays after a failure,
+# for a look, and goes with the next run.
+string(MD5 build_key "${BUILD_DIR}")
+set(root /tmp/immersa-package-root-${build_key})
+file(REMOVE_RECURSE ${root})
 run(dpkg-deb -x ${deb} ${root})
+file(CHMOD ${root} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 foreach(expected usr/bin/immersa usr/lib/libImmersaLib.so.0 usr/include/immersa/Immersa.h
                  usr/lib/cmake/ImmersaLib/ImmersaLibConfig.cmake usr/lib/pkgconfig/immersa.pc
                  usr/lib/immersa/plugins.csv usr/lib/immersa/plugins/glowpane.so
@@ -46,3 +52,4 @@ if(NOT result EQUAL 0)
 endif()
 expect_all("immersa play as nobody" "${output}${errors}" "Loaded device driver successfuly!\n"
            "Found handle of the module!\n" "Played 30.0 s: 301 ticks")
+file(REMOVE_RECURSE ${root})

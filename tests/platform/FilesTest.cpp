@@ -19,13 +19,18 @@ using immersa::test::runProcess;
 
 const std::string kList = "glowpane.so;1;\n" + std::string(5000, '#') + "\nend\n";
 
-// The probe's command line; root reads as nobody, so that the file's mode applies to it.
-std::vector<std::string> readAsAnotherUser(const std::string& path) {
+// The probe's command line; root reads as nobody, so that the file's mode applies to it. The
+// probe runs from folder, which nobody can reach wherever the build tree lies.
+std::vector<std::string> readAsAnotherUser(const immersa::test::TempDirectory& folder,
+                                           const std::string& path) {
+    const std::string probe = folder.path() + "/read_whole_file";
+    std::error_code error;
+    fs::copy_file(IMMERSA_READ_WHOLE_FILE_PATH, probe, fs::copy_options::skip_existing, error);
     std::vector<std::string> argv;
     if (geteuid() == 0) {
         argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
     }
-    argv.insert(argv.end(), {IMMERSA_READ_WHOLE_FILE_PATH, path});
+    argv.insert(argv.end(), {probe, path});
     return argv;
 }
 
@@ -49,11 +54,12 @@ TEST(ReadFileOpenedForUpdate, ReadsWhatTheUserMayReadWhetherOrNotItMayWriteIt) {
     for (const Case& c : cases) {
         const std::string path = folder.write(std::string(c.name) + ".csv", kList);
         fs::permissions(path, c.mode);
-        const ProcessResult run = runProcess(readAsAnotherUser(path));
+        const ProcessResult run = runProcess(readAsAnotherUser(folder, path));
         EXPECT_EQ(run.exitStatus, c.read ? 0 : 1) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, c.read ? kList : "(unchanged)") << c.name;
     }
-    const ProcessResult missing = runProcess(readAsAnotherUser(folder.path() + "/missing.csv"));
+    const ProcessResult missing =
+        runProcess(readAsAnotherUser(folder, folder.path() + "/missing.csv"));
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_EQ(missing.out, "(unchanged)");
 }
