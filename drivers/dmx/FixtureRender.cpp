@@ -22,7 +22,8 @@ void renderFixture(const Profile& profile, const FixtureState& state, std::uint8
         hasWhite = hasWhite || channel.role == ChannelRole::White;
     }
     const double level = std::clamp(state.level, 0.0, 1.0);
-    const double colourScale = hasDimmer ? 1.0 : level;
+    // A fixture at 0 is dark on every channel, also where a dimmer alone would darken it.
+    const double colourScale = hasDimmer && level > 0.0 ? 1.0 : level;
     int red = state.colour.red;
     int green = state.colour.green;
     int blue = state.colour.blue;

@@ -10,8 +10,9 @@
 namespace dmx {
 
 // Writes the profile's channels from channels[0] on. With a dimmer channel the colour goes out
-// at full strength and the dimmer carries the level; without one the colour is scaled by it. A
-// white channel takes the part that red, green and blue have in common.
+// at full strength and the dimmer carries the level (at level 0 the colour channels are 0 too);
+// without one the colour is scaled by it. A white channel takes the part that red, green and blue
+// have in common.
 void renderFixture(const Profile& profile, const FixtureState& state, std::uint8_t* channels);
 
 }  // namespace dmx

@@ -35,9 +35,8 @@ bool OutputLoop::start(std::string& error) {
         const Output& output = destination.output;
         const std::string host =
             output.multicast ? e131MulticastAddress(output.universe) : output.host;
-        const std::uint16_t port = output.protocol == Protocol::E131 ? kE131Port : kArtNetPort;
         std::string reason;
-        destination.sender = openUdpSender(host, port, reason);
+        destination.sender = openUdpSender(host, output.port, reason);
         if (destination.sender == nullptr) {
             error = "output \"" + output.name + "\": " + reason;
             return false;

@@ -24,6 +24,8 @@ struct Output {
     Protocol protocol = Protocol::E131;
     std::string host;        // a host name or IPv4 address; empty with multicast
     bool multicast = false;  // E1.31 only: 239.255.hi.lo of the universe
+    std::uint16_t port =
+        5568;  // the protocol's own (E1.31 5568, Art-Net 6454) unless the patch says
     std::uint16_t universe = 1;
     double refreshHz = 44.0;
     std::uint8_t priority = 100;  // E1.31 only

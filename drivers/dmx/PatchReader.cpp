@@ -3,6 +3,8 @@
 // so that a misspelt field never passes silently.
 #include "PatchReader.h"
 
+#include "Packets.h"
+
 #include <immersa/EffectEntry.h>
 
 #include <nlohmann/json.hpp>
@@ -182,6 +184,8 @@ Output readOutput(const Entry& entry) {
     output.universe = output.protocol == Protocol::E131
                           ? static_cast<std::uint16_t>(entry.whole("universe", 1, 63999))
                           : static_cast<std::uint16_t>(entry.whole("universe", 0, 32767));
+    output.port = static_cast<std::uint16_t>(
+        entry.whole("port", 1, 65535, output.protocol == Protocol::E131 ? kE131Port : kArtNetPort));
     output.refreshHz = entry.number("refresh-hz", 1, 44, 44);
     output.priority = static_cast<std::uint8_t>(entry.whole("priority", 0, 200, 100));
     output.sourceName = entry.text("source-name", "ImmersaLib " + output.name);
@@ -344,8 +348,8 @@ Patch readRoot(const json& root) {
     const json& outputs = list(root, "outputs");
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Entry entry(outputs[i], place("output", "outputs", i, outputs[i]),
-                          {"name", "protocol", "destination", "universe", "refresh-hz", "priority",
-                           "source-name", "cid"});
+                          {"name", "protocol", "destination", "port", "universe", "refresh-hz",
+                           "priority", "source-name", "cid"});
         const Output output = readOutput(entry);
         refuseDuplicate(patch.outputs, output, "output");
         patch.outputs.push_back(output);
