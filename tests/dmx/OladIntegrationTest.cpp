@@ -1,0 +1,158 @@
+// The plug-in from disk, loaded by the library from an installation folder with the example
+// patch, sending to a real olad: the channels olad reports at chosen media times of the storm
+// scene are the timeline's, automatic colour reaches the pars, stopping leaves every channel at
+// 0, and a second run right after the first is seen at once. E1.31 unicast and multicast, and
+// Art-Net.
+#include "OladNamespace.h"
+
+#include "support/InstallationFolder.h"
+#include "support/OutputCapture.h"
+
+#include <immersa/Immersa.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace immersa::test {
+namespace {
+
+const std::string kExamples = IMMERSA_EXAMPLES_DIR;
+constexpr std::size_t kPatchedChannels = 15;
+
+// A level from 0 to 1 as the driver puts it on the wire.
+int byte(double level) {
+    return static_cast<int>(std::lround(level * 255.0));
+}
+
+// The example patch, with its output changed by edits of (text to find, replacement).
+std::string examplePatch(const std::vector<std::pair<std::string, std::string>>& edits) {
+    std::ifstream file(kExamples + "/dmx-patch.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string patch = text.str();
+    for (const auto& [from, to] : edits) {
+        const std::size_t at = patch.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) {
+            patch.replace(at, from.size(), to);
+        }
+    }
+    return patch;
+}
+
+struct Variant {
+    const char* name;
+    const char* protocol;
+    std::vector<std::pair<std::string, std::string>> edits;
+};
+
+class OladTest : public ::testing::TestWithParam<Variant> {
+  protected:
+    void SetUp() override {
+        std::string reason;
+        if (!olad.start(GetParam().protocol, reason)) {
+            GTEST_SKIP() << reason;
+        }
+        folder.addPlugin(IMMERSA_DMX_PLUGIN_PATH);
+        folder.writePluginList("dmx.so;1;");
+        std::ofstream(folder.path() + "/dmx-patch.json") << examplePatch(GetParam().edits);
+    }
+
+    std::unique_ptr<Immersa> makeFacade(bool autoColor) {
+        StdoutCapture quiet;
+        auto facade = std::make_unique<Immersa>(false, false, autoColor, 64, 48);
+        EXPECT_EQ(facade->getDeviceContextErrorMessage(), 0);
+        return facade;
+    }
+
+    // Every tenth of a second from first to last, as a host playing through.
+    static void playThrough(Immersa& facade, double first, double last) {
+        for (long tenth = std::lround(first * 10); tenth <= std::lround(last * 10); ++tenth) {
+            facade.playEffectAtTimeAbs(static_cast<double>(tenth) / 10.0);
+        }
+    }
+
+    static void expectNoDeviceError(Immersa& facade) {
+        _pair errors{};
+        facade.getDeviceErrorMessages(errors);
+        EXPECT_EQ(errors.messageCount, 0) << (errors.messageCount > 0 ? errors.messages[0] : "");
+    }
+
+    OladNamespace olad;  // outlives every facade: the zeros of the stop reach it
+    InstallationFolder folder;
+    ScopedEnvironment installation{"IMMERSA", folder.path()};
+    ScopedEnvironment noPatchVariable = ScopedEnvironment::unset("IMMERSA_DMX_PATCH");
+    TempDirectory elsewhere;
+    ScopedWorkingDirectory inElsewhere{elsewhere.path()};
+};
+
+// The storm scene on the example room. Dim blue (#1B2A49 at 30 %) everywhere from 0; the wind
+// reaches 70 % at 11.5; at 12.0 a white flash (#F4F7FF, 100 %) on the left for 0.3 s and the
+// seats shake at 80 % for 1.2 s. An RGBW par puts the common part of the colour on white.
+std::vector<int> stormAt12_1() {
+    return {255,         0xf4 - 0xf4, 0xf7 - 0xf4,
+            0xff - 0xf4, 0xf4,        0,  // par-left: the flash
+            byte(0.3),   0,           0x2a - 0x1b,
+            0x49 - 0x1b, 0x1b,        0,   // par-right: dim blue
+            byte(0.7),   byte(0.8),   0};  // fan, shaker, fog
+}
+
+std::vector<int> stormAt13_0() {
+    return {byte(0.3), 0, 0x2a - 0x1b, 0x49 - 0x1b, 0x1b, 0,  // the flash is over
+            byte(0.3), 0, 0x2a - 0x1b, 0x49 - 0x1b, 0x1b, 0, byte(0.7), byte(0.8), 0};
+}
+
+TEST_P(OladTest, StormScenePlaysTwiceInARowAndStoppingLeavesZeros) {
+    const std::vector<int> zeros(kPatchedChannels, 0);
+    for (int run = 1; run <= 2; ++run) {
+        auto facade = makeFacade(false);
+        ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+        playThrough(*facade, 0.0, 12.1);
+        EXPECT_EQ(olad.waitFor(stormAt12_1()), stormAt12_1()) << "run " << run << " at 12.1 s";
+        playThrough(*facade, 12.2, 13.0);
+        EXPECT_EQ(olad.waitFor(stormAt13_0()), stormAt13_0()) << "run " << run << " at 13.0 s";
+        expectNoDeviceError(*facade);
+        facade.reset();
+        EXPECT_EQ(olad.waitFor(zeros), zeros) << "run " << run << " stopped";
+    }
+}
+
+TEST_P(OladTest, AutomaticColourReachesTheParsAndSwitchingOffLeavesZeros) {
+    auto facade = makeFacade(true);
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/sunset-autocolor.xml").c_str()), 0);
+    ASSERT_TRUE(facade->isAutoColor());
+    facade->playEffectAtTimeAbs(0.0);
+    std::vector<unsigned char> frame;
+    for (int pixel = 0; pixel < 64 * 48; ++pixel) {
+        frame.insert(frame.end(), {30, 60, 90, 255});
+    }
+    ASSERT_EQ(facade->lightFromPicture(frame.data(), 512), 1);
+    // Full dimmer, and the colour with its common part (30) on white.
+    const std::vector<int> pars = {255, 0, 30, 60, 30, 0, 255, 0, 30, 60, 30, 0, 0, 0, 0};
+    EXPECT_EQ(olad.waitFor(pars), pars);
+
+    facade->activateAllDevices(false);
+    const std::vector<int> zeros(kPatchedChannels, 0);
+    EXPECT_EQ(olad.waitFor(zeros), zeros);
+    expectNoDeviceError(*facade);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, OladTest,
+    ::testing::Values(Variant{"E131Unicast", "e131", {}},
+                      Variant{"E131Multicast",
+                              "e131",
+                              {{R"("destination": "127.0.0.1")", R"("destination": "multicast")"}}},
+                      Variant{
+                          "ArtNet",
+                          "artnet",
+                          {{R"("protocol": "e131")", R"("protocol": "artnet")"},
+                           {R"("destination": "127.0.0.1")", R"("destination": "127.0.0.2")"}}}),
+    [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace immersa::test
