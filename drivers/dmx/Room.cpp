@@ -5,37 +5,71 @@
 #include "FixtureRender.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace dmx {
 
 RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>& effects,
                              std::set<std::string>& problems) {
-    std::vector<EffectStep> steps;
+    // A description uses few distinct location terms: each is read and matched against the
+    // fixtures once, and the effects only look up which fixtures their term reaches.
+    std::unordered_map<std::string, std::vector<std::size_t>> reachOf;
+    const std::string none;
+    const auto fixturesAt = [&](const std::string& term) -> const std::vector<std::size_t>& {
+        auto found = reachOf.find(term);
+        if (found != reachOf.end()) {
+            return found->second;
+        }
+        std::vector<std::size_t>& reach = reachOf[term];
+        Location location;
+        if (!parseLocation(term, location)) {
+            problems.insert("the effect location \"" + term +
+                            "\" is not a location term; its effects drive nothing");
+            return reach;
+        }
+        for (std::size_t i = 0; i < patch.fixtures.size(); ++i) {
+            if (locationsMatch(location, patch.fixtures[i].location)) {
+                reach.push_back(i);
+            }
+        }
+        return reach;
+    };
+
+    struct Reaching {
+        EffectStep step;
+        const std::vector<std::size_t>* fixtures;
+    };
+    std::vector<Reaching> steps;
     steps.reserve(effects.size());
     for (const EffectEntry* effect : effects) {
-        EffectStep step;
-        if (effect != nullptr && readEffectStep(*effect, step, problems)) {
-            steps.push_back(std::move(step));
+        Reaching reaching;
+        if (effect == nullptr || !readEffectStep(*effect, reaching.step, problems)) {
+            continue;
+        }
+        const std::string* term = findAttribute(*effect, "location");
+        reaching.fixtures = &fixturesAt(term == nullptr ? none : *term);
+        if (!reaching.fixtures->empty()) {
+            steps.push_back(reaching);
         }
     }
     // Equal times keep the list's order.
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const EffectStep& a, const EffectStep& b) { return a.time < b.time; });
+    std::stable_sort(steps.begin(), steps.end(), [](const Reaching& a, const Reaching& b) {
+        return a.step.time < b.step.time;
+    });
 
     RoomTimelines timelines;
     timelines.fixtures.resize(patch.fixtures.size());
     std::vector<std::vector<const EffectStep*>> perFixture(patch.fixtures.size());
-    for (const EffectStep& step : steps) {
+    for (const Reaching& reaching : steps) {
         bool reaches = false;
-        for (std::size_t i = 0; i < patch.fixtures.size(); ++i) {
-            const Fixture& fixture = patch.fixtures[i];
-            if (fixture.kind == step.kind && locationsMatch(step.location, fixture.location)) {
-                perFixture[i].push_back(&step);
+        for (std::size_t i : *reaching.fixtures) {
+            if (patch.fixtures[i].kind == reaching.step.kind) {
+                perFixture[i].push_back(&reaching.step);
                 reaches = true;
             }
         }
         if (reaches) {
-            timelines.startTimes.push_back(step.time);
+            timelines.startTimes.push_back(reaching.step.time);
         }
     }
     for (std::size_t i = 0; i < patch.fixtures.size(); ++i) {

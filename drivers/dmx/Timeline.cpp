@@ -43,20 +43,25 @@ bool readHexColour(const std::string& text, Rgb& colour) {
 // "intensity-value" as a level from 0 to 1: scaled by the maximum of "intensity-range" when that
 // holds two numbers, else read as a percentage. No value means full.
 double readLevel(const EffectEntry& effect) {
-    const std::string value = effect.getAttribute("intensity-value");
-    if (value.empty()) {
+    const std::string* value = findAttribute(effect, "intensity-value");
+    if (value == nullptr || value->empty()) {
         return 1.0;
     }
     double maximum = 100.0;
-    const std::string range = effect.getAttribute("intensity-range");
-    const std::size_t space = range.find_last_of(' ');
+    const std::string* range = findAttribute(effect, "intensity-range");
+    const std::size_t space = range == nullptr ? std::string::npos : range->find_last_of(' ');
     if (space != std::string::npos) {
-        const double rangeMaximum = readNumber(range.substr(space + 1), 0.0);
+        const double rangeMaximum = readNumber(range->substr(space + 1), 0.0);
         if (rangeMaximum > 0.0) {
             maximum = rangeMaximum;
         }
     }
-    return std::clamp(readNumber(value, 0.0) / maximum, 0.0, 1.0);
+    return std::clamp(readNumber(*value, 0.0) / maximum, 0.0, 1.0);
+}
+
+double readSeconds(const EffectEntry& effect, const std::string& name) {
+    const std::string* text = findAttribute(effect, name);
+    return text == nullptr ? 0.0 : std::max(0.0, readNumber(*text, 0.0));
 }
 
 }  // namespace
@@ -65,27 +70,27 @@ std::int32_t kindCode(const EffectEntry& effect) {
     return static_cast<std::int32_t>(effect.kind);
 }
 
+const std::string* findAttribute(const EffectEntry& effect, const std::string& name) {
+    const auto found = effect.attributes.find(name);
+    return found == effect.attributes.end() ? nullptr : &found->second;
+}
+
 bool readEffectStep(const EffectEntry& effect, EffectStep& step, std::set<std::string>& problems) {
-    const std::string activate = effect.getAttribute("activate");
-    if (effect.time < 0.0 || (activate != "true" && activate != "false")) {
-        return false;
-    }
-    const std::string location = effect.getAttribute("location");
-    if (!parseLocation(location, step.location)) {
-        problems.insert("the effect location \"" + location +
-                        "\" is not a location term; its effects drive nothing");
+    const std::string* activate = findAttribute(effect, "activate");
+    if (effect.time < 0.0 || activate == nullptr || (*activate != "true" && *activate != "false")) {
         return false;
     }
     step.kind = kindCode(effect);
     step.time = effect.time;
-    step.on = activate == "true";
+    step.on = *activate == "true";
     step.level = readLevel(effect);
-    step.fade = std::max(0.0, readNumber(effect.getAttribute("fade"), 0.0));
-    step.duration = std::max(0.0, readNumber(effect.getAttribute("duration"), 0.0));
-    const std::string colour = effect.getAttribute("color");
-    step.hasColour = !colour.empty() && readHexColour(colour, step.colour);
-    if (!colour.empty() && !step.hasColour) {
-        problems.insert("the colour \"" + colour + "\" is not #RRGGBB; the colour stays as it was");
+    step.fade = readSeconds(effect, "fade");
+    step.duration = readSeconds(effect, "duration");
+    const std::string* colour = findAttribute(effect, "color");
+    step.hasColour = colour != nullptr && !colour->empty() && readHexColour(*colour, step.colour);
+    if (colour != nullptr && !colour->empty() && !step.hasColour) {
+        problems.insert("the colour \"" + *colour +
+                        "\" is not #RRGGBB; the colour stays as it was");
     }
     return true;
 }

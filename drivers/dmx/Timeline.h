@@ -4,8 +4,6 @@
 #ifndef DMX_TIMELINE_H
 #define DMX_TIMELINE_H
 
-#include "Location.h"
-
 #include <immersa/EffectEntry.h>
 
 #include <cstdint>
@@ -40,14 +38,16 @@ struct EffectStep {
     Rgb colour;
     double fade = 0.0;
     double duration = 0.0;
-    Location location;
 };
 
 // The kind of an entry as a plain code, whatever type EffectEntry::kind has.
 std::int32_t kindCode(const EffectEntry& effect);
 
-// False when the effect changes nothing (no time, or activate neither "true" nor "false").
-// problems collects one text per unreadable colour or location term.
+// The attribute's value, or none when the effect has no such attribute (no copy is made).
+const std::string* findAttribute(const EffectEntry& effect, const std::string& name);
+
+// False when the effect changes nothing (no time, or activate neither "true" nor "false"). Its
+// location is left to the caller. problems collects one text per unreadable colour term.
 bool readEffectStep(const EffectEntry& effect, EffectStep& step, std::set<std::string>& problems);
 
 class Timeline {
