@@ -50,6 +50,8 @@ struct Variant {
     std::vector<std::pair<std::string, std::string>> edits;
 };
 
+void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
+
 class OladTest : public ::testing::TestWithParam<Variant> {
   protected:
     void SetUp() override {
