@@ -50,7 +50,9 @@ struct Variant {
     std::vector<std::pair<std::string, std::string>> edits;
 };
 
-void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
+void PrintTo(const Variant& variant, std::ostream* out) {
+    *out << variant.name;
+}
 
 class OladTest : public ::testing::TestWithParam<Variant> {
   protected:
@@ -141,6 +143,37 @@ TEST_P(OladTest, AutomaticColourReachesTheParsAndSwitchingOffLeavesZeros) {
     const std::vector<int> zeros(kPatchedChannels, 0);
     EXPECT_EQ(olad.waitFor(zeros), zeros);
     expectNoDeviceError(*facade);
+}
+
+// No olad needed: a broken patch named by the variable wins over the good one beside the list,
+// and the host hears of it once while playing on.
+TEST(DmxPluginTest, APatchMistakeReachesTheHostOnceAndPlayingGoesOn) {
+    InstallationFolder folder;
+    folder.addPlugin(IMMERSA_DMX_PLUGIN_PATH);
+    folder.writePluginList("dmx.so;1;");
+    std::ofstream(folder.path() + "/dmx-patch.json") << examplePatch({});
+    const std::string broken = folder.path() + "/broken.json";
+    std::ofstream(broken) << examplePatch({{R"("address": 13)", R"("address": 513)"}});
+    ScopedEnvironment installation{"IMMERSA", folder.path()};
+    ScopedEnvironment patchVariable{"IMMERSA_DMX_PATCH", broken};
+    TempDirectory elsewhere;
+    ScopedWorkingDirectory inElsewhere{elsewhere.path()};
+
+    StderrCapture messages;
+    StdoutCapture quiet;
+    Immersa facade(false, false, false, 64, 48);
+    ASSERT_EQ(facade.loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    EXPECT_FALSE(facade.playEffectAtTimeAbs(1.5));
+    _pair errors{};
+    facade.getDeviceErrorMessages(errors);
+    ASSERT_EQ(errors.messageCount, 1);
+    const std::string expected = broken +
+                                 ": fixture \"front-fan\": field \"address\": 513 is outside "
+                                 "1..512; the DMX driver sends nothing";
+    EXPECT_EQ(errors.messages[0], expected);
+    facade.getDeviceErrorMessages(errors);
+    EXPECT_EQ(errors.messageCount, 0);
+    EXPECT_EQ(messages.text(), "dmx: " + expected + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
