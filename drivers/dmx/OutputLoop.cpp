@@ -78,9 +78,10 @@ void OutputLoop::send(Destination& destination, const Universe& slots, std::uint
     if (destination.output.protocol == Protocol::E131) {
         E131Packet packet;
         // A receiver drops packets whose sequence number is equal to or up to 20 behind the last
-        // one it saw from this CID, and it remembers that number across our runs. The first frame
-        // of a run therefore goes out twice, 20 numbers apart: whatever the receiver remembers, one
-        // of the two is new to it, and every later number follows on from there.
+        // one it saw from this CID, and it keeps that number when a run of ours went silent
+        // without ending its stream (a killed player). The first frame of a run therefore goes
+        // out twice, 20 numbers apart: whatever the receiver remembers, one of the two is new to
+        // it, and every later number follows on from there.
         if (destination.fresh) {
             buildE131Packet(destination.output, destination.sequence, options, slots, packet);
             sent = destination.sender->send(packet.data(), packet.size(), error);

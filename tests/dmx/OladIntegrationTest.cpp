@@ -1,9 +1,12 @@
 // The plug-in from disk, loaded by the library from an installation folder with the example
 // patch, sending to a real olad: the channels olad reports at chosen media times of the storm
 // scene are the timeline's, automatic colour reaches the pars, stopping leaves every channel at
-// 0, and a second run right after the first is seen at once. E1.31 unicast and multicast, and
+// 0, and a new run is seen from its first frame. E1.31 unicast and multicast, and
 // Art-Net.
+#include "DmxDriver.h"
+#include "DmxFixtures.h"
 #include "OladNamespace.h"
+#include "PatchReader.h"
 
 #include "support/InstallationFolder.h"
 #include "support/OutputCapture.h"
@@ -145,6 +148,44 @@ TEST_P(OladTest, AutomaticColourReachesTheParsAndSwitchingOffLeavesZeros) {
     expectNoDeviceError(*facade);
 }
 
+// olad forgets a source that ended its stream, but remembers the last sequence number of one that
+// went silent without ending it (a player that was killed), and then drops the packets of a new
+// run with the same CID until its numbers pass that one. Such a run ended at sequence 5 here; at
+// one frame a second, a new run whose first frames olad threw away would show nothing for
+// seconds, so its first frame must be taken.
+class OladE131Test : public OladTest {};
+
+TEST_P(OladE131Test, ARunAfterOneThatWasKilledIsTakenFromItsFirstFrame) {
+    const std::string path = folder.path() + "/dmx-patch.json";
+    std::ofstream(path) << examplePatch({{R"("refresh-hz": 44)", R"("refresh-hz": 1)"}});
+    dmx::Patch patch;
+    std::string error;
+    ASSERT_TRUE(dmx::readPatchFile(path, patch, error)) << error;
+    const dmx::Output& output = patch.outputs.at(0);
+    const auto sender = dmx::openUdpSender(
+        output.multicast ? dmx::e131MulticastAddress(output.universe) : output.host, output.port,
+        error);
+    ASSERT_NE(sender, nullptr) << error;
+    dmx::E131Packet lastOfKilledRun;
+    dmx::Universe slots{};
+    slots[0] = 9;
+    dmx::buildE131Packet(output, 5, 0, slots, lastOfKilledRun);
+    ASSERT_TRUE(sender->send(lastOfKilledRun.data(), lastOfKilledRun.size(), error)) << error;
+    std::vector<int> killedRun(kPatchedChannels, 0);
+    killedRun[0] = 9;
+    ASSERT_EQ(olad.waitFor(killedRun), killedRun);
+
+    EffectList effects;
+    effects.add(EffectKind::Wind, 0.0, {{"activate", "true"}, {"intensity-value", "40"}});
+    dmx::DmxDriver driver(path);
+    driver.setEffects(effects.pointers());
+    driver.playEffectAtTime(1.0);
+    driver.activateAllDevices(true);  // the first frame carries the state at once
+    std::vector<int> fanOnly(kPatchedChannels, 0);
+    fanOnly[12] = byte(0.4);
+    EXPECT_EQ(olad.waitFor(fanOnly, 800), fanOnly);
+}
+
 // No olad needed: a broken patch named by the variable wins over the good one beside the list,
 // and the host hears of it once while playing on.
 TEST(DmxPluginTest, APatchMistakeReachesTheHostOnceAndPlayingGoesOn) {
@@ -176,18 +217,21 @@ TEST(DmxPluginTest, APatchMistakeReachesTheHostOnceAndPlayingGoesOn) {
     EXPECT_EQ(messages.text(), "dmx: " + expected + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Protocols, OladTest,
-    ::testing::Values(Variant{"E131Unicast", "e131", {}},
-                      Variant{"E131Multicast",
-                              "e131",
-                              {{R"("destination": "127.0.0.1")", R"("destination": "multicast")"}}},
-                      Variant{
-                          "ArtNet",
-                          "artnet",
-                          {{R"("protocol": "e131")", R"("protocol": "artnet")"},
-                           {R"("destination": "127.0.0.1")", R"("destination": "127.0.0.2")"}}}),
-    [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+const Variant kE131Unicast{"E131Unicast", "e131", {}};
+const Variant kE131Multicast{
+    "E131Multicast", "e131", {{R"("destination": "127.0.0.1")", R"("destination": "multicast")"}}};
+const Variant kArtNet{"ArtNet",
+                      "artnet",
+                      {{R"("protocol": "e131")", R"("protocol": "artnet")"},
+                       {R"("destination": "127.0.0.1")", R"("destination": "127.0.0.2")"}}};
+std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, OladTest,
+                         ::testing::Values(kE131Unicast, kE131Multicast, kArtNet), variantName);
+INSTANTIATE_TEST_SUITE_P(Protocols, OladE131Test, ::testing::Values(kE131Unicast, kE131Multicast),
+                         variantName);
 
 }  // namespace
 }  // namespace immersa::test
