@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace dmx {
 
 namespace {
 
-// The leading number of text, independent of the process locale; fallback when there is none.
+// The leading number of text, independent of the process locale; fallback when there is none
+// (or it is not finite: "nan" and "inf" are no levels or times).
 double readNumber(const std::string& text, double fallback) {
     std::size_t start = text.find_first_not_of(" \t");
     if (start == std::string::npos) {
@@ -21,7 +23,7 @@ double readNumber(const std::string& text, double fallback) {
     }
     double value = 0.0;
     const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : fallback;
+    return result.ec == std::errc() && std::isfinite(value) ? value : fallback;
 }
 
 bool readHexColour(const std::string& text, Rgb& colour) {
@@ -77,7 +79,8 @@ const std::string* findAttribute(const EffectEntry& effect, const std::string& n
 
 bool readEffectStep(const EffectEntry& effect, EffectStep& step, std::set<std::string>& problems) {
     const std::string* activate = findAttribute(effect, "activate");
-    if (effect.time < 0.0 || activate == nullptr || (*activate != "true" && *activate != "false")) {
+    if (!(effect.time >= 0.0) || activate == nullptr ||
+        (*activate != "true" && *activate != "false")) {
         return false;
     }
     step.kind = kindCode(effect);

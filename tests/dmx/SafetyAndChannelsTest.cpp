@@ -2,6 +2,7 @@
 // the effects ask (maximum on-time for fog, minimum on and off times for heaters).
 #include "DmxFixtures.h"
 #include "FixtureRender.h"
+#include "Room.h"
 #include "SafetyGuard.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,24 @@ TEST(SafetyTest, HeaterKeepsItsMinimumOnAndOffTimes) {
                            {49.9, 1.0, 0.0},
                            {50.0, 1.0, 1.0},
                            {90.0, 0.0, 0.0}});
+}
+
+// The limit runs on the wall clock of the frames: a paused video must not keep the fog flowing.
+TEST(SafetyTest, FogInARoomStopsAfterItsMaximumOnTimeWhilePlaybackIsPaused) {
+    Patch patch = immersa::test::smallRoomPatch();
+    patch.fixtures.push_back(immersa::test::fixture("fog", EffectKind::Fog, "*", 20, 2));
+    immersa::test::EffectList effects;
+    effects.add(EffectKind::Fog, 1.0, {{"activate", "true"}});
+    std::set<std::string> problems;
+    Room room(patch);
+    room.setTimelines(buildTimelines(patch, effects.pointers(), problems));
+    room.tick(1.0, 100.0);  // and no tick after it
+    std::vector<Universe> universes;
+    for (const auto& [now, expected] :
+         std::vector<std::pair<double, int>>{{100.0, 255}, {104.9, 255}, {105.0, 0}, {200.0, 0}}) {
+        room.frame(now, universes);
+        EXPECT_EQ(universes.at(0)[19], expected) << "at " << now;
+    }
 }
 
 TEST(SafetyTest, ProfilesWithoutLimitsPassEveryLevel) {

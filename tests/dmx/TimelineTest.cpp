@@ -193,5 +193,26 @@ TEST(TimelineTest, SeeksAndTickRatesGiveTheSameStateAsPlayingThrough) {
     }
 }
 
+TEST(PlaybackClockTest, RunsOnFromTheLastTickForATenthAndHolds) {
+    struct Reading {
+        double now;
+        double mediaTime;
+    };
+    const auto expectReadings = [](const PlaybackClock& clock,
+                                   const std::vector<Reading>& readings) {
+        for (const Reading& reading : readings) {
+            EXPECT_NEAR(clock.at(reading.now), reading.mediaTime, 1e-9) << "at " << reading.now;
+        }
+    };
+    PlaybackClock clock;
+    expectReadings(clock, {{50.0, 0.0}});  // before the first tick
+    clock.tick(5.0, 100.0);
+    expectReadings(clock, {{100.05, 5.05}, {100.1, 5.1}, {130.0, 5.1}});  // then it holds
+    clock.tick(5.0, 100.08);  // the same tick again keeps running from the first
+    expectReadings(clock, {{100.09, 5.09}});
+    clock.tick(2.0, 101.0);  // a seek back
+    expectReadings(clock, {{101.0, 2.0}, {101.04, 2.04}});
+}
+
 }  // namespace
 }  // namespace dmx
