@@ -150,6 +150,19 @@ TEST(TimelineTest, ColoursStepAndReturnWithTheLevelAndUnknownTermsChangeNothing)
               std::string::npos);
 }
 
+TEST(TimelineTest, AnEffectWithAnUnreadableLocationDrivesNothingAndIsNamedOnce) {
+    TwoFixtures room;
+    EffectList effects;
+    effects.add(kLight, 1.0, {{"activate", "true"}, {"location", "left:top"}})
+        .add(kLight, 2.0, {{"activate", "true"}, {"location", "left:top"}});
+    const RoomTimelines timelines = room.build(effects);
+    EXPECT_EQ(timelines.fixtures[0].at(5.0).level, 0.0);
+    EXPECT_TRUE(timelines.startTimes.empty());
+    EXPECT_EQ(room.problems,
+              (std::set<std::string>{"the effect location \"left:top\" is not a location term; its "
+                                     "effects drive nothing"}));
+}
+
 // The universes the room sends at wall time 100 after the given ticks (the last one at 100).
 Universe universeAfter(const Patch& patch, const EffectList& effects,
                        const std::vector<double>& ticks) {
