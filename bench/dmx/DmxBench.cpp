@@ -71,9 +71,9 @@ struct Workload {
         patchPath =
             (std::filesystem::temp_directory_path() / "immersa-dmx-bench-patch.json").string();
         std::ofstream(patchPath) << roomPatch().dump();
-        const EffectKind kinds[] = {EffectKind::Light,     EffectKind::Light, EffectKind::Wind,
-                                    EffectKind::Vibration, EffectKind::Fog,   EffectKind::Scent,
-                                    EffectKind::Spraying,  EffectKind::Light};
+        const decltype(EffectEntry::kind) kinds[] = {
+            EffectKind::Light, EffectKind::Light, EffectKind::Wind,     EffectKind::Vibration,
+            EffectKind::Fog,   EffectKind::Scent, EffectKind::Spraying, EffectKind::Light};
         std::mt19937 random(11);
         for (std::size_t i = 0; i < kEffectCount; ++i) {
             auto effect = std::make_unique<EffectEntry>();

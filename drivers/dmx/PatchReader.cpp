@@ -253,7 +253,7 @@ Profile readProfile(const Entry& entry) {
 }
 
 std::int32_t readKind(const Entry& entry) {
-    const auto code = [](EffectKind kind) { return static_cast<std::int32_t>(kind); };
+    const auto code = [](auto kind) { return static_cast<std::int32_t>(kind); };
     static const std::map<std::string, std::int32_t> kinds = {
         {"vibration", code(EffectKind::Vibration)},
         {"spraying", code(EffectKind::Spraying)},

@@ -14,7 +14,10 @@
 
 namespace immersa::test {
 
-inline EffectEntry makeEffect(EffectKind kind, double time,
+// The type of EffectEntry::kind, whichever form it has; EffectKind's names convert to it.
+using KindCode = decltype(EffectEntry::kind);
+
+inline EffectEntry makeEffect(KindCode kind, double time,
                               const std::map<std::string, std::string>& attributes) {
     EffectEntry effect;
     effect.kind = kind;
@@ -28,7 +31,7 @@ inline EffectEntry makeEffect(EffectKind kind, double time,
 // Owns the entries; pointers() is what the library hands a driver.
 struct EffectList {
     std::vector<std::unique_ptr<EffectEntry>> entries;
-    EffectList& add(EffectKind kind, double time,
+    EffectList& add(KindCode kind, double time,
                     const std::map<std::string, std::string>& attributes) {
         entries.push_back(std::make_unique<EffectEntry>(makeEffect(kind, time, attributes)));
         return *this;
@@ -65,7 +68,7 @@ inline dmx::Patch smallRoomPatch(std::uint16_t port = 5568) {
     return patch;
 }
 
-inline dmx::Fixture fixture(const std::string& name, EffectKind kind, const std::string& location,
+inline dmx::Fixture fixture(const std::string& name, KindCode kind, const std::string& location,
                             int address, std::size_t profile) {
     dmx::Fixture fixture;
     fixture.name = name;

@@ -10,8 +10,8 @@ namespace {
 
 using immersa::test::EffectList;
 
-constexpr EffectKind kWind = EffectKind::Wind;
-constexpr EffectKind kLight = EffectKind::Light;
+constexpr auto kWind = EffectKind::Wind;
+constexpr auto kLight = EffectKind::Light;
 
 // The one fixture of a patch that holds a light (every location) and a fan (center, front).
 struct TwoFixtures {
