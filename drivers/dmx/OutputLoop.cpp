@@ -67,7 +67,8 @@ void OutputLoop::stop() {
 
 bool OutputLoop::waitUntil(double time) {
     std::unique_lock<std::mutex> lock(mutex_);
-    const double wait = std::max(0.0, time - now());
+    // At most a second: a wait of "forever" (no outputs) would overflow the clock's type.
+    const double wait = std::clamp(time - now(), 0.0, 1.0);
     wake_.wait_for(lock, std::chrono::duration<double>(wait), [this] { return stopRequested_; });
     return !stopRequested_;
 }

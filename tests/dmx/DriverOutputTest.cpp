@@ -187,6 +187,16 @@ TEST_F(DriverOutputTest, DeviceTypesAndSwitchingOneKindOff) {
     EXPECT_EQ(driver->frameAt(now).at(0)[8], 255);
 }
 
+TEST_F(DriverOutputTest, ARoomWithoutOutputsStartsAndStopsQuietly) {
+    DmxDriver driver(dir.write("empty.json", R"({"outputs": [], "profiles": [], "fixtures": []})"));
+    ASSERT_TRUE(driver.hasPatch());
+    driver.activateAllDevices(true);
+    EXPECT_FALSE(driver.playEffectAtTime(1.0));
+    driver.activateAllDevices(false);
+    EXPECT_FALSE(driver.sending());
+    EXPECT_FALSE(driver.hasError());
+}
+
 TEST_F(DriverOutputTest, APatchWithAMistakeIsReportedOnceAndNothingIsSent) {
     const std::string path = dir.write("dmx-patch.json", R"({"outputs": []})");
     DmxDriver driver(path);
