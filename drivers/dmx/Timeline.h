@@ -13,6 +13,7 @@
 
 namespace dmx {
 
+// A light that no effect gave a colour shows white.
 struct Rgb {
     std::uint8_t red = 255;
     std::uint8_t green = 255;
