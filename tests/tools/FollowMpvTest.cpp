@@ -265,6 +265,24 @@ TEST_F(FollowMpv, TheOffsetShiftsTheEffectsAgainstThePicture) {
     }
 }
 
+TEST_F(FollowMpv, ShowsAStatusLineOnATerminal) {
+    const std::string film = video("film.mkv", 1);
+    media.write("film.sem.xml", windAt({5}));
+    MpvPlayer mpv({film}, {"--pause"});
+    // `script` runs the follower on a terminal of its own and copies what it shows
+    BackgroundProgram follower({"script", "-qfec", kTool + " follow " + mpv.socket(), "/dev/null"});
+    ASSERT_TRUE(eventually([&] { return contains(follower.outputSoFar(), "\r0.0 s paused "); }))
+        << follower.outputSoFar();
+    mpv.command(R"(["set_property","pause",false])");
+    ASSERT_TRUE(mpv.waitForExit(10000));
+    const ProcessResult run = follower.finish(5000);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "\r\033[KFollowing mpv: " + film)) << "above the status line";
+    EXPECT_TRUE(contains(run.out, " s playing  effects played 1\033[K")) << run.out;
+    EXPECT_TRUE(contains(run.out, "mpv has gone: ")) << run.out;
+}
+
 // A Unix socket that accepts connections and never answers: something, but not mpv.
 class SilentSocket {
   public:

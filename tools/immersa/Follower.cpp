@@ -150,14 +150,14 @@ void Follower::startFile(const std::string& mpvPath) {
     const std::string local = localVideoPath(mpvPath, mpv_.workingDirectory());
     video_ = local.empty() ? mpvPath : local;
     if (settings_.descriptionGiven) {
-        out_ << "Following mpv: " << mpvPath << "\n" << std::flush;
+        say(out_) << "Following mpv: " << mpvPath << "\n" << std::flush;
         return;
     }
     if (local.empty()) {
-        err_ << "immersa follow: " << mpvPath
-             << " is no local file, so no description lies beside it; no effects for it\n";
+        say(err_) << "immersa follow: " << mpvPath
+                  << " is no local file, so no description lies beside it; no effects for it\n";
         clearEffects();
-        out_ << "Following mpv: " << mpvPath << " without effects\n" << std::flush;
+        say(out_) << "Following mpv: " << mpvPath << " without effects\n" << std::flush;
         return;
     }
     loadSidecar(local);
@@ -167,25 +167,26 @@ void Follower::loadSidecar(const std::string& video) {
     const SidecarDescription sidecar = findSidecar(video);
     if (sidecar.path.empty()) {
         const std::vector<std::string> names = sidecarCandidates(video);
-        err_ << "immersa follow: no description beside " << video << " (looked for " << names[0]
-             << ", " << names[1] << " and " << names[2] << "); no effects for it\n";
+        say(err_) << "immersa follow: no description beside " << video << " (looked for "
+                  << names[0] << ", " << names[1] << " and " << names[2]
+                  << "); no effects for it\n";
         clearEffects();
-        out_ << "Following mpv: " << video << " without effects\n" << std::flush;
+        say(out_) << "Following mpv: " << video << " without effects\n" << std::flush;
         return;
     }
     const int loaded = sidecar.preload ? facade_.loadWithPreLoader(sidecar.path.c_str())
                                        : facade_.loadSEMFromDisk(sidecar.path.c_str());
     if (loaded != 0) {
-        err_ << "immersa follow: no effects could be loaded from " << sidecar.path
-             << "; no effects for " << video << "\n";
+        say(err_) << "immersa follow: no effects could be loaded from " << sidecar.path
+                  << "; no effects for " << video << "\n";
         clearEffects();
-        out_ << "Following mpv: " << video << " without effects\n" << std::flush;
+        say(out_) << "Following mpv: " << video << " without effects\n" << std::flush;
         return;
     }
     colourWanted_ = facade_.isAutoColor();
-    out_ << "Following mpv: " << video << " with " << sidecar.path
-         << (colourWanted_ ? " (automatic colour)" : "") << "\n"
-         << std::flush;
+    say(out_) << "Following mpv: " << video << " with " << sidecar.path
+              << (colourWanted_ ? " (automatic colour)" : "") << "\n"
+              << std::flush;
 }
 
 void Follower::clearEffects() {
@@ -232,9 +233,9 @@ void Follower::restartDecoder(long frame) {
         return;
     }
     decoderMissing_ = true;
-    err_ << "immersa follow: cannot start " << settings_.decoder << " (" << problem
-         << (notFound ? "; is it installed?" : "")
-         << "): automatic colour is off, the effects still play\n";
+    say(err_) << "immersa follow: cannot start " << settings_.decoder << " (" << problem
+              << (notFound ? "; is it installed?" : "")
+              << "): automatic colour is off, the effects still play\n";
 }
 
 void Follower::pumpColour() {
@@ -270,12 +271,18 @@ void Follower::reportDeviceErrors() {
     _pair errors{};
     facade_.getDeviceErrorMessages(errors);
     for (int i = 0; i < errors.messageCount; ++i) {
-        if (settings_.statusLine) {
-            out_ << "\r\033[K" << std::flush;  // the error goes above the status line
-        }
-        err_ << "device error at " << seconds(lastHanded_) << " s: " << errors.messages[i] << "\n"
-             << std::flush;
+        say(err_) << "device error at " << seconds(lastHanded_) << " s: " << errors.messages[i]
+                  << "\n"
+                  << std::flush;
     }
+}
+
+std::ostream& Follower::say(std::ostream& stream) {
+    if (settings_.statusLine) {
+        out_ << "\r\033[K" << std::flush;  // the line goes above the status line
+        nextStatus_ = 0.0;                 // which comes back at once
+    }
+    return stream;
 }
 
 void Follower::showStatus(double now, bool force) {

@@ -64,6 +64,8 @@ class Follower {
     long wantedFrame() const;
     void switchDevices(bool on);
     void reportDeviceErrors();
+    // The stream for a line of its own, with the status line cleared first.
+    std::ostream& say(std::ostream& stream);
     void showStatus(double now, bool force);
     void summarize(bool mpvGone);
 
