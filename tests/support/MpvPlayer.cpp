@@ -36,6 +36,13 @@ MpvPlayer::MpvPlayer(const std::vector<std::string>& videos,
     if (control_ == nullptr) {
         throw std::runtime_error("mpv did not open its socket: " + problem);
     }
+    // seeks fail until the first video has been opened
+    while (!property("time-pos").isNumber()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("mpv did not open " + videos.front());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 MpvPlayer::~MpvPlayer() {

@@ -19,7 +19,8 @@ namespace immersa::test {
 class MpvPlayer {
   public:
     // mpv --no-config --vo=null --ao=null --input-ipc-server=SOCKET OPTIONS... -- VIDEOS...,
-    // found on PATH unless program says where. Throws when mpv does not start or open its socket.
+    // found on PATH unless program says where; returns once mpv has opened the first video. Throws
+    // when mpv does not start, open its socket or open the video.
     MpvPlayer(const std::vector<std::string>& videos, const std::vector<std::string>& options,
               const std::string& program = "mpv");
     // Quits mpv if it still runs (killed when it does not end in time).

@@ -3,6 +3,7 @@
 // its own IPC connection (play, pause, seek, speed) and reads the journal.
 #include "support/BackgroundProgram.h"
 #include "support/InstallationFolder.h"
+#include "support/LocalServers.h"
 #include "support/MpvPlayer.h"
 #include "support/ProcessRun.h"
 #include "support/SemText.h"
@@ -91,13 +92,12 @@ class FollowMpv : public testing::Test {
         return eventually([&] { return std::fabs(lastDispatched() - time) < 1e-9; }, timeoutMs);
     }
 
-    // `immersa follow` on mpv's socket, started once mpv is up; returns when it follows (and, with
-    // firstTick, has handed on its first time).
+    // `immersa follow SOCKET EXTRA...` on mpv's socket, started once mpv is up; returns when it
+    // follows (and, with firstTick, has handed on its first time).
     std::unique_ptr<BackgroundProgram> follow(MpvPlayer& mpv, std::vector<std::string> extra = {},
                                               bool firstTick = true) {
-        std::vector<std::string> argv = {kTool, "follow"};
+        std::vector<std::string> argv = {kTool, "follow", mpv.socket()};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        argv.push_back(mpv.socket());
         auto follower = std::make_unique<BackgroundProgram>(argv);
         const bool following = eventually([&] {
             return contains(follower->outputSoFar(), "Following mpv") &&
@@ -168,17 +168,25 @@ TEST_F(FollowMpv, PauseHoldsTheTimeAndEachSeekArrivesAsOneJump) {
     ASSERT_TRUE(reaches(0.5));
     mpv.command(R"(["set_property","pause",false])");
     ASSERT_TRUE(eventually([&] { return lastDispatched() >= 1.2; }));
+    const double beforeSeek = lastDispatched();
+    mpv.command(R"(["seek",3.5,"absolute"])");  // while playing
+    ASSERT_TRUE(eventually([&] { return lastDispatched() >= 3.5; }));
     mpv.command(R"(["quit"])");
     const ProcessResult run = follower->finish(5000);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 
-    // 0 while paused, straight to 2.5, straight back to 0.5, then on in order
+    // 0 while paused, straight to 2.5, straight back to 0.5, then on in order up to the seek made
+    // while playing, and straight from there to 3.5
     std::vector<double> times = dispatched();
     times.erase(std::unique(times.begin(), times.end()), times.end());
     ASSERT_GE(times.size(), 4u);
     EXPECT_EQ(std::vector<double>(times.begin(), times.begin() + 4),
               (std::vector<double>{0.0, 2.5, 0.5, 0.6}));
     EXPECT_TRUE(std::is_sorted(times.begin() + 2, times.end()));
+    const auto jump = std::find(times.begin(), times.end(), 3.5);
+    ASSERT_NE(jump, times.end());
+    EXPECT_GE(*(jump - 1), beforeSeek);
+    EXPECT_LT(*(jump - 1), 2.0) << "a time between the two sides of the seek";
     // the probe driver plays what the jump passed over, and again once the way back reaches it
     const std::vector<std::string> lines = journal.linesWith("alpha#1");
     EXPECT_EQ(count(lines, "playEffectAtTime 2.5 played 1:Wind 2:Wind"), 1u);
@@ -248,6 +256,32 @@ TEST_F(FollowMpv, AVideoWithoutADescriptionPlaysNoEffectsAndSaysWhy) {
         << run.err;
     EXPECT_EQ(journal.linesWith("alpha#1 setEffects 0").size(), 1u);
     EXPECT_EQ(journal.linesWith("played").size(), 0u);
+}
+
+TEST_F(FollowMpv, ADescriptionFromAWebServerIsKeptForTheVideoInsteadOfTheSidecar) {
+    const std::string film = video("film.mkv", 2);
+    media.write("film.sem.xml", windAt({5}));
+    immersa::test::TempDirectory site;
+    site.write("storm-cut.xml", windAt({3, 6, 9}));
+    immersa::test::PythonFolderServer direct(site.path());
+    immersa::test::NginxFolderServer listing(site.path());
+    const std::vector<std::string> cases[] = {
+        {direct.origin() + "/", "storm-cut.xml"},
+        {"--list", listing.origin() + "/", "storm"},
+    };
+    for (const std::vector<std::string>& description : cases) {
+        journal.clear();
+        MpvPlayer mpv({film}, {"--pause"});
+        auto follower = follow(mpv, description);
+        mpv.command(R"(["seek",1.0,"absolute"])");
+        EXPECT_TRUE(reaches(1.0)) << description.back();
+        mpv.command(R"(["quit"])");
+        const ProcessResult run = follower->finish(5000);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(journal.linesWith("alpha#1 setEffects 3 0.3 0.6 0.9").size(), 1u)
+            << description.back();
+        EXPECT_EQ(journal.linesWith("played 0.3:Wind 0.6:Wind 0.9:Wind").size(), 1u);
+    }
 }
 
 TEST_F(FollowMpv, TheOffsetShiftsTheEffectsAgainstThePicture) {
