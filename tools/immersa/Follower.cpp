@@ -73,7 +73,6 @@ int Follower::run(const std::atomic<bool>& stop) {
 
         messages.clear();
         open = mpv_.readMessages(messages);
-        handedSinceBatch_ = false;
         bool reported = false;
         for (const MpvMessage& message : messages) {
             const double arrived = monotonicSeconds();
@@ -81,8 +80,7 @@ int Follower::run(const std::atomic<bool>& stop) {
             reported = reported || !message.isReply();
         }
         const double afterBatch = monotonicSeconds();
-        if (clock_.hasPosition() && devicesOn_ &&
-            ((reported && !handedSinceBatch_) || afterBatch >= nextTick_)) {
+        if (clock_.hasPosition() && devicesOn_ && (reported || afterBatch >= nextTick_)) {
             handOn(afterBatch);
         }
         pumpColour();
@@ -125,8 +123,10 @@ void Follower::handleProperty(const std::string& name, const JsonValue& data, do
     } else if (name == "pause" && data.isBoolean()) {
         clock_.reportPause(data.boolean, now);
         paused_ = data.boolean;
-    } else if (name == "seeking" && data.isBoolean() && data.boolean) {
-        clock_.reportSeekStarted();
+    } else if (name == "seeking" && data.isBoolean() && !data.boolean && clock_.seeking()) {
+        // mpv's playback-restart event says the same just before; this only makes sure a seek
+        // never holds the time for good
+        clock_.reportPlaybackRestart(now);
     } else if (name == "speed" && data.isNumber()) {
         clock_.reportSpeed(data.number, now);
     } else if (name == "core-idle" && data.isBoolean()) {
@@ -198,6 +198,7 @@ void Follower::clearEffects() {
 
 void Follower::handOn(double now) {
     const MediaClock::Reading reading = clock_.read(now);
+    lastHanded_ = reading.time;
     if (reading.jump) {
         lastColourFrame_ = -1;
         if (decoder_.running()) {
@@ -217,8 +218,6 @@ void Follower::handOn(double now) {
     if (observer_) {
         observer_(reading.time, reading.jump);
     }
-    lastHanded_ = reading.time;
-    handedSinceBatch_ = true;
     nextTick_ = now + kTickSeconds;
 }
 

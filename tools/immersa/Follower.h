@@ -88,7 +88,6 @@ class Follower {
     double nextStatus_ = 0.0;
     double lastHanded_ = 0.0;
     bool paused_ = false;
-    bool handedSinceBatch_ = false;
     long ticks_ = 0;
     long ticksThatPlayed_ = 0;
     long framesTaken_ = 0;

@@ -42,6 +42,8 @@ class MediaClock {
     // The position mpv reported last: the picture it shows.
     double reportedPosition() const { return position_; }
     bool advancing() const { return !paused_ && !idle_ && !seeking_; }
+    // Between a seek's start and mpv's word that playback runs again.
+    bool seeking() const { return seeking_; }
 
     // The media time to hand on at now: the jump when one is due, otherwise the extrapolated
     // time, never earlier than the last one read. While a seek is under way, the last time read
