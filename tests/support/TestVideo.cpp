@@ -29,6 +29,14 @@ std::string makeTestVideo(const std::string& folder, const std::string& name, do
                    "testsrc=size=320x240:rate=" + rate + ":duration=" + std::to_string(seconds)});
 }
 
+std::string makeFrameNumberVideo(const std::string& folder, const std::string& name,
+                                 double seconds) {
+    return encode(folder + "/" + name,
+                  {"-f", "lavfi", "-i",
+                   "color=c=black:size=320x240:rate=" + std::to_string(kTestVideoFps) +
+                       ":duration=" + std::to_string(seconds) + ",format=gray,geq=lum='N*5'"});
+}
+
 std::string makeColourVideo(const std::string& folder, const std::string& name,
                             const std::vector<std::string>& colourPerSecond) {
     std::string graph;

@@ -18,6 +18,11 @@ std::string makeTestVideo(const std::string& folder, const std::string& name, do
 std::string makeColourVideo(const std::string& folder, const std::string& name,
                             const std::vector<std::string>& colourPerSecond);
 
+// Frames that carry their own number: frame n is grey all over, of luma 5 n (about 5 n - 2 in
+// RGB once decoded), 320x240, for seconds seconds (at most 2, so that the grey does not saturate).
+std::string makeFrameNumberVideo(const std::string& folder, const std::string& name,
+                                 double seconds);
+
 }  // namespace immersa::test
 
 #endif

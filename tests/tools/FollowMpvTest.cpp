@@ -369,6 +369,7 @@ TEST_F(FollowMpv, SaysClearlyWhatIsWrongBeforeFollowing) {
 struct ColourFrame {
     double time;
     std::vector<std::string> regions;
+    std::vector<int> greys;  // the regions' grey levels, or -1 for a colour that is not grey
 };
 
 std::string colourName(int red, int green, int blue) {
@@ -384,6 +385,7 @@ std::vector<ColourFrame> colourFrames(const std::vector<std::string>& lines) {
     std::vector<ColourFrame> frames;
     double time = -1.0;
     std::vector<std::string> regions;
+    std::vector<int> greys;
     for (const std::string& line : lines) {
         if (contains(line, "playEffectAtTime ")) {
             time = std::stod(line.substr(line.find("playEffectAtTime ") + 17));
@@ -391,11 +393,14 @@ std::vector<ColourFrame> colourFrames(const std::vector<std::string>& lines) {
             std::istringstream words(line);
             std::vector<std::string> word{std::istream_iterator<std::string>(words), {}};
             const std::size_t n = word.size();
-            regions.push_back(
-                colourName(std::stoi(word[n - 3]), std::stoi(word[n - 2]), std::stoi(word[n - 1])));
+            const int red = std::stoi(word[n - 3]), green = std::stoi(word[n - 2]),
+                      blue = std::stoi(word[n - 1]);
+            regions.push_back(colourName(red, green, blue));
+            greys.push_back(std::abs(red - green) <= 1 && std::abs(green - blue) <= 1 ? green : -1);
         } else if (contains(line, "colorFrameDone")) {
-            frames.push_back({time, regions});
+            frames.push_back({time, regions, greys});
             regions.clear();
+            greys.clear();
         }
     }
     return frames;
@@ -479,6 +484,39 @@ TEST_F(FollowColour, WithoutFfmpegTheColourIsOffAndTheEffectsStillPlay) {
     EXPECT_EQ(journal.linesWith("setColor").size(), 0u);
     EXPECT_EQ(journal.linesWith("played 0:Light").size(), 1u);
     EXPECT_GE(lastDispatched(), 3.9);
+}
+
+// Frame-exact: the picture that reaches the lights is the very frame mpv shows, after seeks both
+// ways (a frame's neighbours differ by 5 grey levels).
+TEST_F(FollowMpv, TheLightsGetTheVeryFrameMpvShows) {
+    const std::string film = immersa::test::makeFrameNumberVideo(media.path(), "numbers.mkv", 2);
+    std::filesystem::copy_file(kExamples + "/sunset-autocolor.xml",
+                               media.path() + "/numbers.sem.xml");
+    // the frame number all eight regions of the last colour frame agree on, or -1
+    const auto lastFrameNumber = [&] {
+        const std::vector<ColourFrame> frames = colourFrames(journal.linesWith("alpha#1"));
+        if (frames.empty() || frames.back().greys.size() != 8) {
+            return -1;
+        }
+        const std::vector<int>& greys = frames.back().greys;
+        const bool agree = std::all_of(greys.begin(), greys.end(),
+                                       [&](int grey) { return std::abs(grey - greys[0]) <= 1; });
+        return agree && greys[0] >= 0 ? static_cast<int>(std::lround((greys[0] + 2) / 5.0)) : -1;
+    };
+    MpvPlayer mpv({film}, {"--pause"});
+    auto follower = follow(mpv);
+    EXPECT_TRUE(eventually([&] { return lastFrameNumber() == 0; })) << lastFrameNumber();
+    const std::pair<const char*, int> seeks[] = {{R"(["seek",1.24,"absolute"])", 31},
+                                                 {R"(["seek",0.56,"absolute"])", 14},
+                                                 {R"(["seek",1.6,"absolute"])", 40},
+                                                 {R"(["frame-step"])", 41}};
+    for (const auto& [command, frame] : seeks) {
+        mpv.command(command);
+        EXPECT_TRUE(eventually([&] { return lastFrameNumber() == frame; }))
+            << command << ": " << lastFrameNumber();
+    }
+    mpv.command(R"(["quit"])");
+    EXPECT_EQ(follower->finish(5000).exitStatus, 0);
 }
 
 class WatchMpv : public FollowMpv {
