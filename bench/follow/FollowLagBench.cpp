@@ -262,7 +262,8 @@ int main(int argc, char** argv) {
             distances.push_back(std::fabs(handOff.time - position) * 1000.0);
         }
     }
-    // A seek's delay: from the recorder's first position after mpv's restart to the jump.
+    // A seek's delay: from the recorder's first position after mpv's restart to the follower's
+    // jump nearest to it (earlier when the follower read mpv's report first).
     std::vector<double> seekDelays;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         if (reports[i].kind != Report::Restart) {
@@ -271,11 +272,16 @@ int main(int argc, char** argv) {
         const auto landed =
             std::find_if(reports.begin() + static_cast<long>(i), reports.end(),
                          [](const Report& r) { return r.kind == Report::Position; });
-        const auto jump = std::find_if(handOffs.begin(), handOffs.end(), [&](const HandOff& h) {
-            return h.jump && h.at >= reports[i].at - 0.005;
-        });
-        if (landed != reports.end() && jump != handOffs.end()) {
-            seekDelays.push_back((jump->at - landed->at) * 1000.0);
+        const HandOff* nearest = nullptr;
+        for (const HandOff& handOff : handOffs) {
+            if (handOff.jump && landed != reports.end() &&
+                (nearest == nullptr ||
+                 std::fabs(handOff.at - landed->at) < std::fabs(nearest->at - landed->at))) {
+                nearest = &handOff;
+            }
+        }
+        if (nearest != nullptr) {
+            seekDelays.push_back(std::fabs(nearest->at - landed->at) * 1000.0);
         }
     }
     const double span = handOffs.empty() ? 0.0 : handOffs.back().at - handOffs.front().at;
@@ -290,7 +296,7 @@ int main(int argc, char** argv) {
         percentile(distances, 0.5), percentile(distances, 0.99), percentile(distances, 1.0));
     std::printf(
         "jump handed on after mpv reported where playback restarted: %zu restarts (the "
-        "start and the seeks), worst %.2f ms\n",
+        "start and the seeks), farthest apart %.2f ms\n",
         seekDelays.size(), percentile(seekDelays, 1.0));
     return 0;
 }
