@@ -65,7 +65,7 @@ int Follower::run(const std::atomic<bool>& stop) {
             nextWake = std::min(nextWake, nextStatus_);
         }
         std::vector<platform::WaitHandle> handles = {mpv_.waitHandle()};
-        if (decoder_.running() && !decoder_.ended() && decoder_.nextFrame() <= wantedFrame()) {
+        if (waitsForFrames()) {
             handles.push_back(decoder_.waitHandle());
         }
         const int timeoutMs = static_cast<int>(std::ceil(std::max(nextWake - now, 0.0) * 1000.0));
@@ -221,6 +221,17 @@ void Follower::handOn(double now) {
     nextTick_ = now + kTickSeconds;
 }
 
+bool Follower::colourDue() const {
+    const long wanted = wantedFrame();
+    return colourWanted_ && !decoderMissing_ && devicesOn_ && wanted >= 0 &&
+           wanted != lastColourFrame_;
+}
+
+bool Follower::waitsForFrames() const {
+    return colourDue() && decoder_.running() && !decoder_.ended() &&
+           decoder_.nextFrame() <= wantedFrame();
+}
+
 long Follower::wantedFrame() const {
     return fps_ > 0.0 && clock_.hasPosition() ? std::lround(clock_.reportedPosition() * fps_) : -1;
 }
@@ -238,11 +249,10 @@ void Follower::restartDecoder(long frame) {
 }
 
 void Follower::pumpColour() {
-    const long wanted = wantedFrame();
-    if (!colourWanted_ || decoderMissing_ || wanted < 0 || !devicesOn_ ||
-        wanted == lastColourFrame_) {
+    if (!colourDue()) {
         return;
     }
+    const long wanted = wantedFrame();
     const bool behind = wanted - decoder_.nextFrame() > std::lround(kDecoderCatchUpSeconds * fps_);
     if (!decoder_.running() || decoder_.nextFrame() > wanted || behind) {
         restartDecoder(wanted);

@@ -61,7 +61,11 @@ class Follower {
     void handOn(double now);
     void pumpColour();
     void restartDecoder(long frame);
+    // The frame mpv shows, by its last reported position; -1 before any (or without a frame rate).
     long wantedFrame() const;
+    // Automatic colour still needs the frame mpv shows; and needs the decoder for it.
+    bool colourDue() const;
+    bool waitsForFrames() const;
     void switchDevices(bool on);
     void reportDeviceErrors();
     // The stream for a line of its own, with the status line cleared first.
