@@ -216,6 +216,25 @@ TEST_F(FollowMpv, KeepsToMpvAtDoubleSpeed) {
     EXPECT_GE(times.back(), 3.9);
 }
 
+TEST_F(FollowMpv, AtTheEndOfAVideoMpvKeepsOpenTheRoomIsOffUntilPlaybackGoesOn) {
+    const std::string film = video("film.mkv", 1);
+    media.write("film.sem.xml", windAt({5}));
+    MpvPlayer mpv({film}, {"--pause", "--keep-open=yes"});
+    auto follower = follow(mpv);
+    mpv.command(R"(["set_property","pause",false])");
+    ASSERT_TRUE(
+        eventually([&] { return journal.linesWith("alpha#1 activateAllDevices 0").size() == 1; }));
+    const std::size_t ticksAtTheEnd = dispatched().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(dispatched().size(), ticksAtTheEnd) << "nothing is played while the room is off";
+    mpv.command(R"(["seek",0.2,"absolute"])");
+    EXPECT_TRUE(reaches(0.2));
+    EXPECT_EQ(journal.linesWith("alpha#1 activateAllDevices 1").size(), 2u)
+        << "on at the start, and again";
+    mpv.command(R"(["quit"])");
+    EXPECT_EQ(follower->finish(5000).exitStatus, 0);
+}
+
 TEST_F(FollowMpv, APlaylistOfTwoVideosLoadsTheDescriptionBesideEach) {
     const std::string first = video("a.mkv", 1);
     const std::string second = video("b.mkv", 1);
