@@ -34,6 +34,7 @@ using immersa::test::runProcess;
 
 const std::string kTool = IMMERSA_TOOL_PATH;
 const std::string kExamples = IMMERSA_EXAMPLES_DIR;
+const std::string kPlay = R"(["set_property","pause",false])";
 
 // A description with a wind effect at each of the times, given in tenths of a second.
 std::string windAt(const std::vector<int>& tenths) {
@@ -111,6 +112,12 @@ class FollowMpv : public testing::Test {
         return immersa::test::makeTestVideo(media.path(), name, seconds);
     }
 
+    // A video film.mkv of seconds seconds with film.sem.xml beside it: wind at the tenths given.
+    std::string filmWithWindAt(double seconds, const std::vector<int>& tenths) {
+        media.write("film.sem.xml", windAt(tenths));
+        return video("film.mkv", seconds);
+    }
+
     immersa::test::InstallationFolder folder;
     immersa::test::ProbeJournal journal;
     immersa::test::ScopedEnvironment installation{"IMMERSA", folder.path()};
@@ -122,7 +129,7 @@ TEST_F(FollowMpv, FollowsPlaybackToTheEndWithTheSidecarThenSwitchesOff) {
     const std::string sidecar = media.write("film.sem.xml", windAt({5, 10, 15}));
     MpvPlayer mpv({film}, {"--pause"});
     auto follower = follow(mpv);
-    mpv.command(R"(["set_property","pause",false])");
+    mpv.command(kPlay);
     ASSERT_TRUE(mpv.waitForExit(10000));
     const ProcessResult run = follower->finish(5000);
 
@@ -152,8 +159,7 @@ TEST_F(FollowMpv, FollowsPlaybackToTheEndWithTheSidecarThenSwitchesOff) {
 }
 
 TEST_F(FollowMpv, PauseHoldsTheTimeAndEachSeekArrivesAsOneJump) {
-    const std::string film = video("film.mkv", 4);
-    media.write("film.sem.xml", windAt({10, 20, 30}));
+    const std::string film = filmWithWindAt(4, {10, 20, 30});
     MpvPlayer mpv({film}, {"--pause"});
     auto follower = follow(mpv);
 
@@ -166,7 +172,7 @@ TEST_F(FollowMpv, PauseHoldsTheTimeAndEachSeekArrivesAsOneJump) {
     }));
     mpv.command(R"(["seek",0.5,"absolute"])");
     ASSERT_TRUE(reaches(0.5));
-    mpv.command(R"(["set_property","pause",false])");
+    mpv.command(kPlay);
     ASSERT_TRUE(eventually([&] { return lastDispatched() >= 1.2; }));
     const double beforeSeek = lastDispatched();
     mpv.command(R"(["seek",3.5,"absolute"])");  // while playing
@@ -195,11 +201,10 @@ TEST_F(FollowMpv, PauseHoldsTheTimeAndEachSeekArrivesAsOneJump) {
 }
 
 TEST_F(FollowMpv, KeepsToMpvAtDoubleSpeed) {
-    const std::string film = video("film.mkv", 4);
-    media.write("film.sem.xml", windAt({10}));
+    const std::string film = filmWithWindAt(4, {10});
     MpvPlayer mpv({film}, {"--pause", "--speed=2"});
     auto follower = follow(mpv);
-    mpv.command(R"(["set_property","pause",false])");
+    mpv.command(kPlay);
     // wherever mpv is, the driver is within a few frames of it (the rounding to tenths included)
     for (int sample = 0; sample < 5; ++sample) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -217,11 +222,10 @@ TEST_F(FollowMpv, KeepsToMpvAtDoubleSpeed) {
 }
 
 TEST_F(FollowMpv, AtTheEndOfAVideoMpvKeepsOpenTheRoomIsOffUntilPlaybackGoesOn) {
-    const std::string film = video("film.mkv", 1);
-    media.write("film.sem.xml", windAt({5}));
+    const std::string film = filmWithWindAt(1, {5});
     MpvPlayer mpv({film}, {"--pause", "--keep-open=yes"});
     auto follower = follow(mpv);
-    mpv.command(R"(["set_property","pause",false])");
+    mpv.command(kPlay);
     ASSERT_TRUE(
         eventually([&] { return journal.linesWith("alpha#1 activateAllDevices 0").size() == 1; }));
     const std::size_t ticksAtTheEnd = dispatched().size();
@@ -242,7 +246,7 @@ TEST_F(FollowMpv, APlaylistOfTwoVideosLoadsTheDescriptionBesideEach) {
     media.write("b.xml", windAt({6}));
     MpvPlayer mpv({first, second}, {"--pause"});
     auto follower = follow(mpv);
-    mpv.command(R"(["set_property","pause",false])");
+    mpv.command(kPlay);
     ASSERT_TRUE(mpv.waitForExit(10000));
     const ProcessResult run = follower->finish(5000);
 
@@ -264,7 +268,7 @@ TEST_F(FollowMpv, AVideoWithoutADescriptionPlaysNoEffectsAndSaysWhy) {
     const std::string film = video("bare.mkv", 1);
     MpvPlayer mpv({film}, {"--pause"});
     auto follower = follow(mpv);
-    mpv.command(R"(["set_property","pause",false])");
+    mpv.command(kPlay);
     ASSERT_TRUE(mpv.waitForExit(10000));
     const ProcessResult run = follower->finish(5000);
 
@@ -278,8 +282,7 @@ TEST_F(FollowMpv, AVideoWithoutADescriptionPlaysNoEffectsAndSaysWhy) {
 }
 
 TEST_F(FollowMpv, ADescriptionFromAWebServerIsKeptForTheVideoInsteadOfTheSidecar) {
-    const std::string film = video("film.mkv", 2);
-    media.write("film.sem.xml", windAt({5}));
+    const std::string film = filmWithWindAt(2, {5});
     immersa::test::TempDirectory site;
     site.write("storm-cut.xml", windAt({3, 6, 9}));
     immersa::test::PythonFolderServer direct(site.path());
@@ -304,8 +307,7 @@ TEST_F(FollowMpv, ADescriptionFromAWebServerIsKeptForTheVideoInsteadOfTheSidecar
 }
 
 TEST_F(FollowMpv, TheOffsetShiftsTheEffectsAgainstThePicture) {
-    const std::string film = video("film.mkv", 4);
-    media.write("film.sem.xml", windAt({10}));
+    const std::string film = filmWithWindAt(4, {10});
     const std::pair<std::string, double> cases[] = {{"1", 1.5}, {"-0.5", 3.0}};
     for (const auto& [offset, expected] : cases) {
         journal.clear();
@@ -319,14 +321,13 @@ TEST_F(FollowMpv, TheOffsetShiftsTheEffectsAgainstThePicture) {
 }
 
 TEST_F(FollowMpv, ShowsAStatusLineOnATerminal) {
-    const std::string film = video("film.mkv", 1);
-    media.write("film.sem.xml", windAt({5}));
+    const std::string film = filmWithWindAt(1, {5});
     MpvPlayer mpv({film}, {"--pause"});
     // `script` runs the follower on a terminal of its own and copies what it shows
     BackgroundProgram follower({"script", "-qfec", kTool + " follow " + mpv.socket(), "/dev/null"});
     ASSERT_TRUE(eventually([&] { return contains(follower.outputSoFar(), "\r0.0 s paused "); }))
         << follower.outputSoFar();
-    mpv.command(R"(["set_property","pause",false])");
+    mpv.command(kPlay);
     ASSERT_TRUE(mpv.waitForExit(10000));
     const ProcessResult run = follower.finish(5000);
 
@@ -459,7 +460,7 @@ TEST_F(FollowColour, TheLightsTakeTheColoursOfThePictureMpvShowsThroughSeeks) {
     EXPECT_TRUE(eventually([&] { return lastColour() == "blue"; })) << lastColour();
     mpv.command(R"(["seek",1.5,"absolute"])");
     EXPECT_TRUE(eventually([&] { return lastColour() == "lime"; })) << lastColour();
-    mpv.command(R"(["set_property","pause",false])");
+    mpv.command(kPlay);
     ASSERT_TRUE(mpv.waitForExit(10000));
     const ProcessResult run = follower->finish(5000);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -489,7 +490,7 @@ TEST_F(FollowColour, WithoutFfmpegTheColourIsOffAndTheEffectsStillPlay) {
     immersa::test::TempDirectory emptyBin;
     immersa::test::ScopedEnvironment noPrograms("PATH", emptyBin.path());
     auto follower = follow(mpv);
-    mpv.command(R"(["set_property","pause",false])");
+    mpv.command(kPlay);
     ASSERT_TRUE(mpv.waitForExit(10000));
     const ProcessResult run = follower->finish(5000);
 
