@@ -47,6 +47,12 @@ BackgroundProgram::~BackgroundProgram() {
     }
 }
 
+void BackgroundProgram::requestStop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+    }
+}
+
 std::string BackgroundProgram::outputSoFar() const {
     return readFileBytes(dir_.path() + "/out");
 }

@@ -21,6 +21,8 @@ class BackgroundProgram {
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
+    // Asks it to end, as a service manager does (SIGTERM).
+    void requestStop();
     // What it has written to standard output so far.
     std::string outputSoFar() const;
     // Waits at most timeoutMs for it to end; kills it when it has not (exitStatus then -1) and

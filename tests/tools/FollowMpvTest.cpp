@@ -239,6 +239,22 @@ TEST_F(FollowMpv, AtTheEndOfAVideoMpvKeepsOpenTheRoomIsOffUntilPlaybackGoesOn) {
     EXPECT_EQ(follower->finish(5000).exitStatus, 0);
 }
 
+TEST_F(FollowMpv, StoppedByASignalItSwitchesTheRoomOffAndLeavesMpvPlaying) {
+    const std::string film = filmWithWindAt(3, {5});
+    MpvPlayer mpv({film}, {"--pause"});
+    auto follower = follow(mpv);
+    follower->requestStop();
+    const ProcessResult run = follower->finish(5000);
+
+    EXPECT_EQ(run.exitStatus, 130);
+    EXPECT_TRUE(contains(run.out, "Stopped: ")) << run.out;
+    const std::vector<std::string> lines = journal.linesWith("alpha#1");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "alpha#1 activateAllDevices 0");
+    EXPECT_EQ(lines.back(), "alpha#1 destroyed");
+    EXPECT_TRUE(mpv.property("time-pos").isNumber()) << "mpv is not the follower's to end";
+}
+
 TEST_F(FollowMpv, APlaylistOfTwoVideosLoadsTheDescriptionBesideEach) {
     const std::string first = video("a.mkv", 1);
     const std::string second = video("b.mkv", 1);
