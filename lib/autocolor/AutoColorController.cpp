@@ -38,7 +38,7 @@ AutoColorController::AutoColorController(DeviceContext* deviceContext,
     : deviceContext(deviceContext),
       threaded(threaded),
       hasMMX(platform::hasMMX()),
-      useMMX(hasMMX),
+      useFourPixelGroups(hasMMX),
       algorithm(std::move(algorithm)) {
     job.controller = this;
     if (threaded) {
@@ -65,11 +65,11 @@ void AutoColorController::setSteps(int newStepX, int newStepY) {
     stepY.store(newStepY, std::memory_order_relaxed);
 }
 
-bool AutoColorController::setUseMMX(bool use) {
+bool AutoColorController::setUseFourPixelGroups(bool use) {
     if (!hasMMX) {
         return false;
     }
-    useMMX.store(use, std::memory_order_relaxed);
+    useFourPixelGroups.store(use, std::memory_order_relaxed);
     return true;
 }
 
@@ -85,7 +85,7 @@ int AutoColorController::processFrame(const std::uint8_t* frame, int pixelFormat
         return kFrameNotSampled;
     }
     if (!threaded) {
-        algorithm->sampleFrame(frame, pixelFormat, getStepX(), getStepY(), getUseMMX());
+        algorithm->sampleFrame(frame, pixelFormat, getStepX(), getStepY(), getUseFourPixelGroups());
         publish();
         return kFrameProcessed;
     }
@@ -148,7 +148,7 @@ void AutoColorController::sampleJobBand(void* jobPointer, WorkerSlot* slot) {
     RegionSums own{};
     controller.algorithm->sampleBand(frame.frameCopy.get(), frame.pixelFormat, firstRow,
                                      firstRow + rows, controller.getStepX(), controller.getStepY(),
-                                     controller.getUseMMX(), own);
+                                     controller.getUseFourPixelGroups(), own);
     std::lock_guard<std::mutex> guard(controller.sumsLock);
     controller.algorithm->addSums(own);
 }

@@ -154,18 +154,18 @@ TEST_F(ColourController, ThreadedControllersEndCleanlyIdleOrInTheMiddleOfAFrame)
 TEST_F(ColourController, TheGroupVariantIsUsedWhereTheProcessorReportsMMX) {
     auto controller = makeController(8, 8, false);
     EXPECT_EQ(controller->getHasMMX(), platform::hasMMX());
-    EXPECT_EQ(controller->getUseMMX(), controller->getHasMMX());
+    EXPECT_EQ(controller->getUseFourPixelGroups(), controller->getHasMMX());
 #if defined(__x86_64__)
     EXPECT_TRUE(platform::hasMMX());  // every x86-64 processor has it
 #endif
     if (controller->getHasMMX()) {
-        EXPECT_TRUE(controller->setUseMMX(false));
-        EXPECT_FALSE(controller->getUseMMX());
-        EXPECT_TRUE(controller->setUseMMX(true));
-        EXPECT_TRUE(controller->getUseMMX());
+        EXPECT_TRUE(controller->setUseFourPixelGroups(false));
+        EXPECT_FALSE(controller->getUseFourPixelGroups());
+        EXPECT_TRUE(controller->setUseFourPixelGroups(true));
+        EXPECT_TRUE(controller->getUseFourPixelGroups());
     } else {
-        EXPECT_FALSE(controller->setUseMMX(true));
-        EXPECT_FALSE(controller->getUseMMX());
+        EXPECT_FALSE(controller->setUseFourPixelGroups(true));
+        EXPECT_FALSE(controller->getUseFourPixelGroups());
     }
 }
 
