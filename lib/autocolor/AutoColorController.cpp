@@ -12,6 +12,7 @@
 #include "PixelFormat.h"
 
 #include "devices/DeviceContext.h"
+#include "devices/ExceptionBarrier.h"
 #include "platform/Processor.h"
 
 #include <chrono>
@@ -157,11 +158,17 @@ void AutoColorController::publish() {
     if (deviceContext == nullptr) {
         return;
     }
+    // On the controller thread nothing may escape (it would end the process), and on the host's
+    // thread nothing may reach the host: what a light driver throws costs that one message.
     for (int region = 1; region <= 8; ++region) {
         const RegionColor color = algorithm->regionColor(region);
-        deviceContext->setColor(algorithm->locationOf(region), color.red, color.green, color.blue);
+        runStoppingExceptions("automatic colour: setColor", [&] {
+            deviceContext->setColor(algorithm->locationOf(region), color.red, color.green,
+                                    color.blue);
+        });
     }
-    deviceContext->colorFrameDone();
+    runStoppingExceptions("automatic colour: colorFrameDone",
+                          [&] { deviceContext->colorFrameDone(); });
 }
 
 }  // namespace immersa

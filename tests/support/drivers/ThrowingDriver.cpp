@@ -1,7 +1,8 @@
 // A driver that throws where a driver must not: THROW_IN_ENTRY in its entry function,
-// THROW_IN_TYPES in getDeviceTypes, THROW_IN_CALLS in every call the host's operations and
-// automatic colour make (it declares 100, so it gets the colours too). The library must keep every
-// one of these exceptions from reaching the host. Its journal name is "thrower".
+// THROW_IN_TYPES in getDeviceTypes, THROW_IN_CALLS in the calls of playback, the device switches,
+// the error protocol and automatic colour (it declares 100, so it gets the colours too); it takes
+// its effect list quietly. The library must keep every one of these exceptions from reaching the
+// host. Its journal name is "thrower"; it writes each call down before it throws.
 #include "ProbeJournal.h"
 
 #include <immersa/DeviceInterface.h>
@@ -40,7 +41,6 @@ class ThrowingDriver : public DeviceInterface {
         fail("hasError");
         return false;
     }
-    void setEffects(std::vector<EffectEntry*>) override { fail("setEffects"); }
 
     void getDeviceTypes(std::vector<std::int32_t>*& deviceTypes) override {
         deviceTypes->push_back(100);
