@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -67,6 +68,19 @@ TEST_F(PlayCommand, SpeedPlaysAlongTheWallClockFaster) {
     const ProcessResult run = play({"--speed", "20", kData + "/sem/device-error.xml"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(journal.linesWith("playEffectAtTime").size(), 21u);
+}
+
+// 10 s of media at 20x take half a second along the wall clock; played at its own pace it would
+// take ten. Only the order of magnitude is checked.
+TEST_F(PlayCommand, SpeedShortensTheWallClockTimeOfAPlay) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult run = play({"--speed", "20", kData + "/sem/groups-and-order.xml"});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("(10.0 s at 20x)"), std::string::npos) << run.out;
+    EXPECT_EQ(journal.linesWith("playEffectAtTime").size(), 101u);
+    EXPECT_LT(took.count(), 5.0);
+    EXPECT_GT(took.count(), 0.25);  // it still plays along the clock
 }
 
 TEST_F(PlayCommand, PlaysADescriptionFromAWebServerDirectlyOrFromItsListing) {
