@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows build's dependencies into a sysroot of their own, from Debian's sources:
 # libxml2 from Debian's source package (static, the same version as the Linux build's
-# libxml2-dev) and GoogleTest from the sources of Debian's googletest package.
+# libxml2-dev), GoogleTest from the sources of Debian's googletest package, and the header-only
+# nlohmann-json as Debian's nlohmann-json3-dev installs it.
 #   cmake/windows-deps.sh TOOLCHAIN_FILE DEPS_FOLDER
 # The sysroot is DEPS_FOLDER/sysroot. A finished sysroot is kept: when its stamp names the same
 # versions and toolchain, nothing is done again.
@@ -28,6 +29,10 @@ googletest_version=$(installed_version googletest) || {
     echo "$0: googletest is not installed; its sources in /usr/src/googletest are built" >&2
     exit 1
 }
+json_version=$(installed_version nlohmann-json3-dev) || {
+    echo "$0: nlohmann-json3-dev is not installed; its headers are copied" >&2
+    exit 1
+}
 # Runs a step with its output in a log, shown only when the step fails.
 quietly() {
     local log=$work/$1
@@ -40,8 +45,9 @@ quietly() {
 }
 
 # The recipe number changes whenever the way they are built below does.
-recipe=2
-stamp="recipe $recipe; libxml2 $libxml2_version; googletest $googletest_version; $(basename "$toolchain")"
+recipe=3
+stamp="recipe $recipe; libxml2 $libxml2_version; googletest $googletest_version;"
+stamp+=" nlohmann-json $json_version; $(basename "$toolchain")"
 if [ "$(cat "$sysroot/.immersa-deps" 2>/dev/null)" = "$stamp" ]; then
     exit 0
 fi
@@ -87,6 +93,12 @@ quietly googletest-configure.log cmake -S /usr/src/googletest -B "$work/googlete
     -DCMAKE_INSTALL_PREFIX="$sysroot" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=OFF
 quietly googletest-build.log cmake --build "$work/googletest-build" -j "$jobs"
 quietly googletest-install.log cmake --install "$work/googletest-build"
+
+# Headers only: the same files serve every target. Its package files find them relative to
+# themselves.
+mkdir -p "$sysroot/include" "$sysroot/share/cmake"
+cp -r /usr/include/nlohmann "$sysroot/include/"
+cp -r /usr/share/cmake/nlohmann_json "$sysroot/share/cmake/"
 
 rm -rf "$work"
 echo "$stamp" >"$sysroot/.immersa-deps"

@@ -73,9 +73,9 @@ void BM_SampleFrame(benchmark::State& state) {
     immersa::ColorAlgorithm algorithm(kHeight, kWidth);
     const int stepX = static_cast<int>(state.range(0));
     const int stepY = static_cast<int>(state.range(1));
-    const bool useMMX = state.range(2) != 0;
+    const bool useFourPixelGroups = state.range(2) != 0;
     for (auto _ : state) {
-        algorithm.sampleFrame(bytes.data(), immersa::kPixelRGBA, stepX, stepY, useMMX);
+        algorithm.sampleFrame(bytes.data(), immersa::kPixelRGBA, stepX, stepY, useFourPixelGroups);
         benchmark::DoNotOptimize(algorithm.getSums());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));

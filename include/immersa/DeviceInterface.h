@@ -19,6 +19,10 @@
 //
 // Threads: setColor and colorFrameDone may arrive on the library's automatic-colour thread while
 // the host thread makes the other calls; a driver guards what these share itself.
+//
+// Exceptions: a driver should let none out. The library stops those of the entry function and of
+// getDeviceTypes (the driver is then left out), of the colour messages, and of the calls its
+// facade operations make; it reports them on standard error and carries on.
 class DeviceInterface {
   public:
     DeviceInterface() = default;
@@ -84,6 +88,9 @@ class DeviceInterface {
 
     // Called once, right after the entry function: the driver appends its device-type codes to the
     // library's list. 100 subscribes it to automatic colour; the others only match activateDevice.
+    // The list stays the library's whatever the driver does with the pointer: pointed at a list of
+    // the driver's own, that list's codes are copied (and it stays the driver's to free); set to
+    // null, the driver declares no type.
     virtual void getDeviceTypes(std::vector<std::int32_t>*& deviceTypes) { (void)deviceTypes; }
 
     // Not called by the library; keeps the slot order.

@@ -8,8 +8,12 @@
 #include <map>
 #include <string>
 
-// The codes of EffectEntry::kind. They cross the driver interface, so the numbers never change.
-enum class EffectKind : std::int32_t {
+// The codes of EffectEntry::kind, which the driver contract declares as a 32-bit signed integer.
+// They cross the driver interface, so the numbers never change. Plain constants in a namespace of
+// their own: a driver compares and assigns them, or plain numbers, without casts
+// (entry.kind == EffectKind::Wind, entry.kind == 4, entry.kind = 6).
+namespace EffectKind {
+enum : std::int32_t {
     Unknown = 0,
     Vibration = 1,
     Spraying = 2,
@@ -19,9 +23,10 @@ enum class EffectKind : std::int32_t {
     Light = 6,
     Fog = 7,
 };
+}  // namespace EffectKind
 
 // The English name of a kind ("Wind"), or "Unknown" for any code outside 0..7.
-inline const char* effectKindName(EffectKind kind) {
+inline const char* effectKindName(std::int32_t kind) {
     switch (kind) {
         case EffectKind::Vibration:
             return "Vibration";
@@ -37,10 +42,9 @@ inline const char* effectKindName(EffectKind kind) {
             return "Light";
         case EffectKind::Fog:
             return "Fog";
-        case EffectKind::Unknown:
-            break;
+        default:
+            return "Unknown";
     }
-    return "Unknown";
 }
 
 // A plain value: copying an entry copies its whole attribute map. Drivers receive lists of
@@ -50,7 +54,8 @@ class EffectEntry {
     // Attribute local names to their values, ordered byte-wise by name. "duration" and "fade"
     // hold seconds with one decimal ("2.5"); every other value is the description's own text.
     std::map<std::string, std::string> attributes;
-    EffectKind kind = EffectKind::Unknown;
+    // An EffectKind code.
+    std::int32_t kind = EffectKind::Unknown;
     // Presentation time in seconds, a multiple of 0.1; -1.0 when the description gave none.
     double time = -1.0;
     // The media time at which a driver last handed this effect to its device; -1.0 until then.

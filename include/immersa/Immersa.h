@@ -9,6 +9,7 @@
 #define IMMERSA_VERSION_PATCH 0
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ struct IMMERSA_API _pair {
 
 // One facade per video a host plays. Facades share the process-wide registry of device drivers:
 // the first one created loads the plug-ins named in "plugins.csv", the last one destroyed unloads
-// them. Create, use and destroy facades on one thread.
+// them. Create, use and destroy facades on one thread. No operation throws: what a driver throws,
+// or a failed allocation, is reported on standard error and the operation gives its neutral result.
 class IMMERSA_API Immersa {
   public:
     // driverFlag reaches every plug-in's entry function, but only when this facade is the one
@@ -46,8 +48,11 @@ class IMMERSA_API Immersa {
             unsigned int frameHeight);
     ~Immersa();
 
-    // Copies every field, registry reference and colour controller included, without counting:
-    // afterwards both facades share them, and the host destroys only one of the two.
+    // Afterwards this facade plays what other plays: it takes over other's state (all but the
+    // error texts this facade reported, which stay readable as promised below). The two then
+    // share other's colour controller, counted: the last of them to let it go tears it down. The
+    // controller this facade had is let go here (and torn down if no other facade shares it).
+    // Both facades stay facades of their own: each is destroyed as usual.
     Immersa& operator=(const Immersa& other);
     // A copy would be destroyed as well and release the shared registry twice.
     Immersa(const Immersa&) = delete;
@@ -77,6 +82,10 @@ class IMMERSA_API Immersa {
     bool isAutoColor();
     // Ticks per second of the last loaded description; 0 after a failed load.
     unsigned long getTimeScale();
+    // Where the effects the drivers hold end, in media seconds: the latest time plus "duration"
+    // of any of them, for a host that shows progress or sets the video length. 0.0 before the
+    // first successful load and without a device registry.
+    double getEffectsEndTime();
 
     // Hands one decoded frame (pixelFormat: 256, 512, 768, 1024 or 1280) to automatic colour.
     // -1 while automatic colour is off.
@@ -96,7 +105,9 @@ class IMMERSA_API Immersa {
     int activateAutoColor();
 
     immersa::DeviceContext* deviceContext;
-    immersa::AutoColorController* colorController;
+    // Present while automatic colour is active; shared, counted, by facades assigned from one
+    // another.
+    std::shared_ptr<immersa::AutoColorController> colorController;
     std::uint32_t frameWidth;
     std::uint32_t frameHeight;
     bool threadedColor;
@@ -114,7 +125,8 @@ class IMMERSA_API Immersa {
     // light devices.
     void decideAutoColorAfterDiskLoad(bool documentAsks);
     void decideAutoColorAfterHttpLoad(bool documentAsks);
-    // Stops the controller's threads, frees it and keeps none.
+    // Lets the controller go and keeps none; the last facade to hold it stops its threads and
+    // frees it.
     void tearDownAutoColor();
 };
 

@@ -16,7 +16,7 @@ namespace immersa {
 // effect gives no piece: where it ends is unknown.
 class FunctionBuilder {
   public:
-    explicit FunctionBuilder(EffectKind kind) : kind_(kind) {}
+    explicit FunctionBuilder(std::int32_t kind) : kind_(kind) {}
 
     // Effects of any other kind, and those whose "activate" is neither "true" nor "false", change
     // nothing.
@@ -29,7 +29,7 @@ class FunctionBuilder {
     void start(double time, double level, double fade);
     void stop(double time);
 
-    EffectKind kind_;
+    std::int32_t kind_;
     IntensityFunction function_;
     bool holding_ = false;  // a level without a fade is in force since mark_
     bool ramping_ = false;  // a fade ran, or runs, up to mark_

@@ -12,6 +12,7 @@
 #include "PixelFormat.h"
 
 #include "devices/DeviceContext.h"
+#include "devices/ExceptionBarrier.h"
 #include "platform/Processor.h"
 
 #include <chrono>
@@ -38,7 +39,7 @@ AutoColorController::AutoColorController(DeviceContext* deviceContext,
     : deviceContext(deviceContext),
       threaded(threaded),
       hasMMX(platform::hasMMX()),
-      useMMX(hasMMX),
+      useFourPixelGroups(hasMMX),
       algorithm(std::move(algorithm)) {
     job.controller = this;
     if (threaded) {
@@ -65,11 +66,11 @@ void AutoColorController::setSteps(int newStepX, int newStepY) {
     stepY.store(newStepY, std::memory_order_relaxed);
 }
 
-bool AutoColorController::setUseMMX(bool use) {
+bool AutoColorController::setUseFourPixelGroups(bool use) {
     if (!hasMMX) {
         return false;
     }
-    useMMX.store(use, std::memory_order_relaxed);
+    useFourPixelGroups.store(use, std::memory_order_relaxed);
     return true;
 }
 
@@ -85,7 +86,7 @@ int AutoColorController::processFrame(const std::uint8_t* frame, int pixelFormat
         return kFrameNotSampled;
     }
     if (!threaded) {
-        algorithm->sampleFrame(frame, pixelFormat, getStepX(), getStepY(), getUseMMX());
+        algorithm->sampleFrame(frame, pixelFormat, getStepX(), getStepY(), getUseFourPixelGroups());
         publish();
         return kFrameProcessed;
     }
@@ -148,7 +149,7 @@ void AutoColorController::sampleJobBand(void* jobPointer, WorkerSlot* slot) {
     RegionSums own{};
     controller.algorithm->sampleBand(frame.frameCopy.get(), frame.pixelFormat, firstRow,
                                      firstRow + rows, controller.getStepX(), controller.getStepY(),
-                                     controller.getUseMMX(), own);
+                                     controller.getUseFourPixelGroups(), own);
     std::lock_guard<std::mutex> guard(controller.sumsLock);
     controller.algorithm->addSums(own);
 }
@@ -157,11 +158,17 @@ void AutoColorController::publish() {
     if (deviceContext == nullptr) {
         return;
     }
+    // On the controller thread nothing may escape (it would end the process), and on the host's
+    // thread nothing may reach the host: what a light driver throws costs that one message.
     for (int region = 1; region <= 8; ++region) {
         const RegionColor color = algorithm->regionColor(region);
-        deviceContext->setColor(algorithm->locationOf(region), color.red, color.green, color.blue);
+        runStoppingExceptions("automatic colour: setColor", [&] {
+            deviceContext->setColor(algorithm->locationOf(region), color.red, color.green,
+                                    color.blue);
+        });
     }
-    deviceContext->colorFrameDone();
+    runStoppingExceptions("automatic colour: colorFrameDone",
+                          [&] { deviceContext->colorFrameDone(); });
 }
 
 }  // namespace immersa

@@ -71,10 +71,12 @@ class AutoColorController {
     int getStepX() const { return stepX.load(std::memory_order_relaxed); }
     int getStepY() const { return stepY.load(std::memory_order_relaxed); }
     bool getHasMMX() const { return hasMMX; }
-    bool getUseMMX() const { return useMMX.load(std::memory_order_relaxed); }
+    bool getUseFourPixelGroups() const {
+        return useFourPixelGroups.load(std::memory_order_relaxed);
+    }
     // Applies use and returns true when the processor has the extension; otherwise false and
     // nothing changes.
-    bool setUseMMX(bool use);
+    bool setUseFourPixelGroups(bool use);
 
   private:
     static void sampleJobBand(void* job, WorkerSlot* slot);
@@ -86,7 +88,7 @@ class AutoColorController {
     std::atomic<int> stepY{2};
     const bool threaded;
     const bool hasMMX;
-    std::atomic<bool> useMMX;
+    std::atomic<bool> useFourPixelGroups;
     FrameJob job;
     FrameLock frameLock;  // guards job; held by the controller thread for a whole frame
     std::mutex sumsLock;  // guards the algorithm's sums while workers add into them

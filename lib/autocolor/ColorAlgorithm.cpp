@@ -270,13 +270,13 @@ const std::string& ColorAlgorithm::locationOf(int region) const {
 }
 
 void ColorAlgorithm::sampleFrame(const std::uint8_t* frame, int pixelFormat, int stepX, int stepY,
-                                 bool useMMX) {
+                                 bool useFourPixelGroups) {
     clearSums();
-    sampleBand(frame, pixelFormat, 0, height, stepX, stepY, useMMX, sums);
+    sampleBand(frame, pixelFormat, 0, height, stepX, stepY, useFourPixelGroups, sums);
 }
 
 void ColorAlgorithm::sampleBand(const std::uint8_t* frame, int pixelFormat, std::uint32_t firstRow,
-                                std::uint32_t endRow, int stepX, int stepY, bool useMMX,
+                                std::uint32_t endRow, int stepX, int stepY, bool useFourPixelGroups,
                                 RegionSums& bandSums) const {
     const PixelLayout layout = pixelLayoutOf(pixelFormat);
     if (frame == nullptr || layout.bytesPerPixel == 0) {
@@ -291,7 +291,7 @@ void ColorAlgorithm::sampleBand(const std::uint8_t* frame, int pixelFormat, std:
         for (std::size_t r = firstRunOfRow[row]; r < firstRunOfRow[row + 1]; ++r) {
             const RegionRun& run = runs[r];
             PixelByteSums bytes;
-            const std::uint64_t count = useMMX
+            const std::uint64_t count = useFourPixelGroups
                                             ? sumSampledGroups(pixels, width, run.begin, run.end,
                                                                strideX, layout.bytesPerPixel, bytes)
                                             : sumSampledPixels(pixels, run.begin, run.end, strideX,

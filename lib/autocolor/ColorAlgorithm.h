@@ -85,17 +85,19 @@ class ColorAlgorithm {
     const std::string& locationOf(int region) const;
 
     // Clears the sums and samples the whole frame into them: one row in stepY + 1 from row 0, and
-    // in it one pixel in stepX + 1 from column 0 (negative steps count as 0). With useMMX the
-    // pixels of a row are taken as groups of four neighbours, one group in 4 × (stepX + 1)
-    // columns, each group for the region of its first pixel; a group that starts within the last
-    // three columns holds only the pixels up to the end of the row. A pixelFormat that is none of
-    // the five, or a null frame, samples nothing. frame holds width × height pixels.
-    void sampleFrame(const std::uint8_t* frame, int pixelFormat, int stepX, int stepY, bool useMMX);
+    // in it one pixel in stepX + 1 from column 0 (negative steps count as 0). With
+    // useFourPixelGroups the pixels of a row are taken as groups of four neighbours, one group in 4
+    // × (stepX + 1) columns, each group for the region of its first pixel; a group that starts
+    // within the last three columns holds only the pixels up to the end of the row. A pixelFormat
+    // that is none of the five, or a null frame, samples nothing. frame holds width × height
+    // pixels.
+    void sampleFrame(const std::uint8_t* frame, int pixelFormat, int stepX, int stepY,
+                     bool useFourPixelGroups);
     // The same for rows firstRow, firstRow + stepY + 1, ... below endRow (and below the frame's
     // height), added into bandSums rather than the algorithm's sums. Several threads may sample
     // bands of one frame at once, each into its own sums.
     void sampleBand(const std::uint8_t* frame, int pixelFormat, std::uint32_t firstRow,
-                    std::uint32_t endRow, int stepX, int stepY, bool useMMX,
+                    std::uint32_t endRow, int stepX, int stepY, bool useFourPixelGroups,
                     RegionSums& bandSums) const;
 
   private:

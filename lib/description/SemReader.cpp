@@ -62,10 +62,10 @@ Mode modeOf(const char* elementName) {
     }
 }
 
-EffectKind kindOfType(const char* typeName) {
+std::int32_t kindOfType(const char* typeName) {
     struct TypeKind {
         const char* name;
-        EffectKind kind;
+        std::int32_t kind;
     };
     static const TypeKind kTypes[] = {
         {"WindType", EffectKind::Wind},

@@ -52,19 +52,19 @@ DeviceContext::~DeviceContext() {
     modules.clear();
 }
 
-void DeviceContext::registerDriver(DeviceInterface* driver,
-                                   std::vector<std::int32_t>* deviceTypes) {
-    std::unique_ptr<std::vector<std::int32_t>> types(deviceTypes);
-    if (!types) {
-        // a driver that set the library's pointer to nothing declared no type
-        types = std::make_unique<std::vector<std::int32_t>>();
+void DeviceContext::registerDriver(std::unique_ptr<DeviceInterface> driver,
+                                   std::unique_ptr<std::vector<std::int32_t>> deviceTypes) {
+    if (!deviceTypes) {
+        deviceTypes = std::make_unique<std::vector<std::int32_t>>();
     }
-    if (drivers.count(driver) != 0) {
+    DeviceInterface* address = driver.get();
+    if (drivers.count(address) != 0) {
+        driver.release();  // the registered one is this very object
         return;
     }
-    Registration& registration = drivers[driver];
-    registration.driver.reset(driver);
-    registration.deviceTypes = std::move(types);
+    Registration& registration = drivers[address];
+    registration.driver = std::move(driver);
+    registration.deviceTypes = std::move(deviceTypes);
 }
 
 void DeviceContext::keepModule(std::unique_ptr<platform::DynamicLibrary> module) {

@@ -42,8 +42,10 @@ class DeviceContext {
     DeviceContext& operator=(const DeviceContext&) = delete;
 
     // Used by the plug-in loader. The registry owns driver and deviceTypes from here on; a driver
-    // already registered stays registered once (and the second list is freed).
-    void registerDriver(DeviceInterface* driver, std::vector<std::int32_t>* deviceTypes);
+    // already registered (an entry function that returns one object twice) stays registered once,
+    // with its first list.
+    void registerDriver(std::unique_ptr<DeviceInterface> driver,
+                        std::unique_ptr<std::vector<std::int32_t>> deviceTypes);
     void keepModule(std::unique_ptr<platform::DynamicLibrary> module);
     void setErrorCode(std::int32_t code) { errorCode = code; }
 
@@ -72,6 +74,8 @@ class DeviceContext {
     void colorFrameDone();
 
     double getLastTime() const { return lastTime; }
+    // The entries of the list the drivers hold now (empty before the first load).
+    const EffectList& getHandedOutEffects() const { return handedOutEffects; }
 
   private:
     DeviceContext() = default;

@@ -3,6 +3,7 @@
 #include "PluginLoader.h"
 
 #include "DeviceContext.h"
+#include "ExceptionBarrier.h"
 
 #include "description/TickTime.h"
 #include "platform/DynamicLibrary.h"
@@ -13,7 +14,9 @@
 
 #include <immersa/DeviceInterface.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace immersa {
 
@@ -46,10 +49,38 @@ bool readPluginList(std::string& folder, std::string& listPath, std::string& byt
     return platform::readFileOpenedForUpdate(listPath, bytes);
 }
 
+// The driver's declaration of its device types. The library hands it its own list by pointer
+// reference and keeps that list whatever the driver does with the pointer: appended to, it is the
+// declaration; pointed elsewhere, the codes of that list are copied (it stays the driver's); set
+// to null, the driver declared no type.
+std::unique_ptr<std::vector<std::int32_t>> askDeviceTypes(DeviceInterface& driver,
+                                                          const std::string& fileName) {
+    auto deviceTypes = std::make_unique<std::vector<std::int32_t>>();
+    std::vector<std::int32_t>* handedOut = deviceTypes.get();
+    const std::string what = "driver " + fileName + ": getDeviceTypes";
+    if (!runStoppingExceptions(what.c_str(), [&] { driver.getDeviceTypes(handedOut); })) {
+        return nullptr;
+    }
+    if (handedOut == nullptr) {
+        deviceTypes->clear();
+    } else if (handedOut != deviceTypes.get()) {
+        *deviceTypes = *handedOut;
+    }
+    return deviceTypes;
+}
+
 void loadPlugin(DeviceContext& context, const std::string& folder, const std::string& fileName,
                 bool driverFlag) {
-    const std::string path =
-        platform::joinPath(platform::joinPath(folder, kPluginFolder), fileName);
+    const std::string pluginFolder = platform::joinPath(folder, kPluginFolder);
+    if (!isPlainFileName(fileName)) {
+        printLine("Error opening:" + fileName);
+        std::fprintf(
+            stderr,
+            "refused \"%s\" from %s: a plug-in is named by its file name alone, inside %s\n",
+            fileName.c_str(), kPluginList, pluginFolder.c_str());
+        return;
+    }
+    const std::string path = platform::joinPath(pluginFolder, fileName);
     std::string reason;
     std::unique_ptr<platform::DynamicLibrary> library =
         platform::DynamicLibrary::load(path, reason);
@@ -67,13 +98,18 @@ void loadPlugin(DeviceContext& context, const std::string& folder, const std::st
         context.setErrorCode(kDriverEntryMissing);
         return;  // the library is unloaded here
     }
-    DeviceInterface* driver = entry(driverFlag);
-    if (driver == nullptr) {
+    // A throwing entry function counts as one that created nothing.
+    const std::string entryCall = "driver " + fileName + ": " + IMMERSA_DRIVER_ENTRY_NAME;
+    std::unique_ptr<DeviceInterface> driver(resultStoppingExceptions<DeviceInterface*>(
+        entryCall.c_str(), nullptr, [&] { return entry(driverFlag); }));
+    if (!driver) {
         return;  // nothing to register; the library is unloaded at once
     }
-    auto* deviceTypes = new std::vector<std::int32_t>();
-    driver->getDeviceTypes(deviceTypes);
-    context.registerDriver(driver, deviceTypes);
+    std::unique_ptr<std::vector<std::int32_t>> deviceTypes = askDeviceTypes(*driver, fileName);
+    if (!deviceTypes) {
+        return;  // the driver goes, then its library (declared first, destroyed last)
+    }
+    context.registerDriver(std::move(driver), std::move(deviceTypes));
     printLine("Loaded device driver successfuly!");
     context.keepModule(std::move(library));
 }
@@ -83,9 +119,11 @@ void loadPlugin(DeviceContext& context, const std::string& folder, const std::st
 std::vector<PluginListEntry> parsePluginList(const std::string& bytes) {
     std::string text;
     text.reserve(bytes.size());
-    for (char c : bytes) {
-        if (c != '\n') {
-            text += c;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const bool lineEnd =
+            bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
+        if (!lineEnd) {
+            text += bytes[i];
         }
     }
     std::vector<std::string> fields;
@@ -107,24 +145,34 @@ std::vector<PluginListEntry> parsePluginList(const std::string& bytes) {
     return entries;
 }
 
-void loadPlugins(DeviceContext& context, bool driverFlag) {
-    std::string folder;
-    std::string listPath;
-    std::string bytes;
-    if (!readPluginList(folder, listPath, bytes)) {
-        if (listPath.empty()) {
-            return;  // no list here and no installation folder named: no drivers, no complaint
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+void loadPlugins(DeviceContext& context, bool driverFlag) noexcept {
+    runStoppingExceptions("loading the plug-ins", [&] {
+        std::string folder;
+        std::string listPath;
+        std::string bytes;
+        if (!readPluginList(folder, listPath, bytes)) {
+            if (listPath.empty()) {
+                return;  // no list here and no installation folder named: no drivers, no complaint
+            }
+            printLine("Error opening:" + listPath);
+            platform::showMessageBox(kErrorCaption, listPath);
+            context.setErrorCode(kPluginListNotOpened);
+            return;
         }
-        printLine("Error opening:" + listPath);
-        platform::showMessageBox(kErrorCaption, listPath);
-        context.setErrorCode(kPluginListNotOpened);
-        return;
-    }
-    for (const PluginListEntry& entry : parsePluginList(bytes)) {
-        if (entry.enabled) {
-            loadPlugin(context, folder, entry.fileName, driverFlag);
+        for (const PluginListEntry& entry : parsePluginList(bytes)) {
+            if (entry.enabled) {
+                // One plug-in that fails in an unforeseen way leaves the others to load.
+                const std::string what = "loading " + entry.fileName;
+                runStoppingExceptions(
+                    what.c_str(), [&] { loadPlugin(context, folder, entry.fileName, driverFlag); });
+            }
         }
-    }
+    });
 }
 
 }  // namespace immersa

@@ -45,7 +45,7 @@ void DebugImmersa::runEffectAnalysis(const char* path, unsigned int duration) {
 }
 
 bool DebugImmersa::forceColorAlgorithmCPUSupport(bool use) {
-    return colorController != nullptr && colorController->setUseMMX(use);
+    return colorController != nullptr && colorController->setUseFourPixelGroups(use);
 }
 
 bool DebugImmersa::colorAlgorithmHasCPUSupport() {
@@ -53,7 +53,7 @@ bool DebugImmersa::colorAlgorithmHasCPUSupport() {
 }
 
 bool DebugImmersa::colorAlgorithmUsesCPUSupport() {
-    return colorController != nullptr && colorController->getUseMMX();
+    return colorController != nullptr && colorController->getUseFourPixelGroups();
 }
 
 void DebugImmersa::testHTTP() {

@@ -1,10 +1,15 @@
 // The facade's life, playback, device switches and error queries. Everything that reaches the
 // drivers goes through the shared device registry, and does nothing when the registry could not be
 // created. Loads are in ImmersaLoading.cpp, automatic colour in ImmersaAutoColor.cpp.
+//
+// No operation here lets an exception out to the host: what a driver throws, and a failed
+// allocation, are stopped at the edge, reported on standard error, and the operation gives its
+// neutral result.
 #include <immersa/Immersa.h>
 
 #include "devices/DeviceContext.h"
 #include "devices/DispatchTime.h"
+#include "devices/ExceptionBarrier.h"
 
 namespace {
 
@@ -15,7 +20,6 @@ constexpr std::size_t kMaxReportedErrors = 255;
 Immersa::Immersa(bool threadedColor, bool driverFlag, bool autoColor, unsigned int frameWidth,
                  unsigned int frameHeight)
     : deviceContext(immersa::DeviceContext::acquire(driverFlag)),
-      colorController(nullptr),
       frameWidth(frameWidth),
       frameHeight(frameHeight),
       threadedColor(threadedColor),
@@ -39,8 +43,13 @@ Immersa::~Immersa() {
 }
 
 Immersa& Immersa::operator=(const Immersa& other) {
-    // Member by member, nothing released or counted: a controller this facade had is left to its
-    // previous owner's care, and the two facades now share the other's.
+    if (this == &other) {
+        return *this;
+    }
+    // Each facade holds its own registry reference, acquired at construction and released at
+    // destruction; the registry is one per process, so taking the other's pointer changes no
+    // count. The controller is counted by the shared pointer: this facade's previous one goes
+    // when its last holder lets go of it.
     deviceContext = other.deviceContext;
     colorController = other.colorController;
     frameWidth = other.frameWidth;
@@ -50,7 +59,8 @@ Immersa& Immersa::operator=(const Immersa& other) {
     effectsLoaded = other.effectsLoaded;
     autoColor = other.autoColor;
     timeScale = other.timeScale;
-    reportedErrors = other.reportedErrors;
+    // The texts the other facade reported stay its own; this one's reported texts stay readable
+    // until its next collection.
     return *this;
 }
 
@@ -58,8 +68,10 @@ bool Immersa::playEffectAtTimeAbs(double t) {
     if (!effectsLoaded) {
         return false;
     }
-    const bool played =
-        deviceContext != nullptr && deviceContext->playAtTime(immersa::roundToTenth(t));
+    const bool played = deviceContext != nullptr &&
+                        immersa::resultStoppingExceptions("playEffectAtTimeAbs", false, [&] {
+                            return deviceContext->playAtTime(immersa::roundToTenth(t));
+                        });
     mediaTime = t;
     return played;
 }
@@ -69,7 +81,10 @@ bool Immersa::playEffectAtTimeRel(double dt) {
         return false;
     }
     mediaTime += dt;
-    return deviceContext != nullptr && deviceContext->playAtTime(immersa::roundToTenth(mediaTime));
+    return deviceContext != nullptr &&
+           immersa::resultStoppingExceptions("playEffectAtTimeRel", false, [&] {
+               return deviceContext->playAtTime(immersa::roundToTenth(mediaTime));
+           });
 }
 
 int Immersa::reset() {
@@ -79,21 +94,24 @@ int Immersa::reset() {
 
 int Immersa::setVideoLength(double length) {
     if (deviceContext != nullptr) {
-        deviceContext->setVideoLength(length);
+        immersa::runStoppingExceptions("setVideoLength",
+                                       [&] { deviceContext->setVideoLength(length); });
     }
     return 0;
 }
 
 int Immersa::activateDevice(unsigned int deviceType, bool on) {
     if (deviceContext != nullptr) {
-        deviceContext->activateByDeviceType(deviceType, on);
+        immersa::runStoppingExceptions(
+            "activateDevice", [&] { deviceContext->activateByDeviceType(deviceType, on); });
     }
     return 0;
 }
 
 int Immersa::activateAllDevices(bool on) {
     if (deviceContext != nullptr) {
-        deviceContext->activateAll(on);
+        immersa::runStoppingExceptions("activateAllDevices",
+                                       [&] { deviceContext->activateAll(on); });
     }
     return 0;
 }
@@ -120,15 +138,17 @@ int Immersa::getDeviceErrorMessages(_pair& out) {
     if (deviceContext == nullptr) {
         return 0;
     }
-    // Collecting clears the drivers' errors, so messages beyond the record's room are lost.
-    std::vector<std::string> collected = deviceContext->collectErrorMessages();
-    if (collected.empty() || collected.size() > kMaxReportedErrors) {
-        return 0;
-    }
-    reportedErrors = std::move(collected);
-    for (std::size_t i = 0; i < reportedErrors.size(); ++i) {
-        out.messages[i] = reportedErrors[i].c_str();
-    }
-    out.messageCount = static_cast<std::int32_t>(reportedErrors.size());
+    immersa::runStoppingExceptions("getDeviceErrorMessages", [&] {
+        // Collecting clears the drivers' errors, so messages beyond the record's room are lost.
+        std::vector<std::string> collected = deviceContext->collectErrorMessages();
+        if (collected.empty() || collected.size() > kMaxReportedErrors) {
+            return;
+        }
+        reportedErrors = std::move(collected);
+        for (std::size_t i = 0; i < reportedErrors.size(); ++i) {
+            out.messages[i] = reportedErrors[i].c_str();
+        }
+        out.messageCount = static_cast<std::int32_t>(reportedErrors.size());
+    });
     return 0;
 }

@@ -13,7 +13,7 @@ struct Effect {
     const char* activate;
     std::optional<const char*> intensity = std::nullopt;
     std::optional<const char*> fade = std::nullopt;
-    EffectKind kind = EffectKind::Wind;
+    std::int32_t kind = EffectKind::Wind;
 };
 
 // What a piece is, in the terms the report prints it in.
@@ -34,7 +34,7 @@ Piece fade(double slope, double intercept, double from, double to, double startL
     return {false, slope, intercept, from, to, startLevel};
 }
 
-IntensityFunction build(EffectKind kind, const std::vector<Effect>& effects) {
+IntensityFunction build(std::int32_t kind, const std::vector<Effect>& effects) {
     FunctionBuilder builder(kind);
     for (const Effect& e : effects) {
         EffectEntry entry;

@@ -151,21 +151,51 @@ TEST_F(ColourController, ThreadedControllersEndCleanlyIdleOrInTheMiddleOfAFrame)
     }
 }
 
+// A translucent frame gives the plain colour scaled by its average alpha, 128 / 255 (which also
+// holds when the workers' band sums are added together: their alpha must come along.) Three-byte
+// formats have no alpha and give the plain colour.
+TEST_F(ColourController, TranslucentFramesGiveTheColourScaledByTheAverageAlpha) {
+    struct Case {
+        int pixelFormat;
+        std::vector<std::uint8_t> pixel;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {256, {200, 100, 50}, 200, 100, 50},      {512, {200, 100, 50, 128}, 100, 50, 25},
+        {768, {128, 200, 100, 50}, 100, 50, 25},  {1280, {50, 100, 200, 128}, 100, 50, 25},
+        {512, {200, 100, 50, 255}, 200, 100, 50},
+    };
+    for (bool threaded : {false, true}) {
+        for (const Case& c : cases) {
+            journal.clear();
+            auto controller = makeController(40, 30, threaded);
+            controller->setSteps(0, 0);  // every region gets pixels
+            const Frame frame = uniformFrame(40, 30, c.pixel);
+            ASSERT_EQ(controller->processFrame(frame.data(), c.pixelFormat, 40, 30),
+                      threaded ? 5 : 1);
+            ASSERT_TRUE(test::waitForFramesDone(journal, 1));
+            EXPECT_EQ(test::colourMessages(journal),
+                      test::sameColourEverywhere(c.red, c.green, c.blue))
+                << c.pixelFormat << (threaded ? " threaded" : " direct");
+        }
+    }
+}
+
 TEST_F(ColourController, TheGroupVariantIsUsedWhereTheProcessorReportsMMX) {
     auto controller = makeController(8, 8, false);
     EXPECT_EQ(controller->getHasMMX(), platform::hasMMX());
-    EXPECT_EQ(controller->getUseMMX(), controller->getHasMMX());
+    EXPECT_EQ(controller->getUseFourPixelGroups(), controller->getHasMMX());
 #if defined(__x86_64__)
     EXPECT_TRUE(platform::hasMMX());  // every x86-64 processor has it
 #endif
     if (controller->getHasMMX()) {
-        EXPECT_TRUE(controller->setUseMMX(false));
-        EXPECT_FALSE(controller->getUseMMX());
-        EXPECT_TRUE(controller->setUseMMX(true));
-        EXPECT_TRUE(controller->getUseMMX());
+        EXPECT_TRUE(controller->setUseFourPixelGroups(false));
+        EXPECT_FALSE(controller->getUseFourPixelGroups());
+        EXPECT_TRUE(controller->setUseFourPixelGroups(true));
+        EXPECT_TRUE(controller->getUseFourPixelGroups());
     } else {
-        EXPECT_FALSE(controller->setUseMMX(true));
-        EXPECT_FALSE(controller->getUseMMX());
+        EXPECT_FALSE(controller->setUseFourPixelGroups(true));
+        EXPECT_FALSE(controller->getUseFourPixelGroups());
     }
 }
 

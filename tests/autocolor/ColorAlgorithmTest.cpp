@@ -178,9 +178,10 @@ TEST(PixelFormats, EachFormatReadsItsChannelsFromItsOwnBytes) {
     ColorAlgorithm algorithm(60, 96);
     for (const Case& c : cases) {
         const Frame frame = uniformFrame(96, 60, c.pixel);
-        for (bool useMMX : {false, true}) {
+        for (bool useFourPixelGroups : {false, true}) {
             for (const auto& [stepX, stepY] : {std::pair{10, 2}, std::pair{0, 0}}) {
-                algorithm.sampleFrame(frame.data(), c.pixelFormat, stepX, stepY, useMMX);
+                algorithm.sampleFrame(frame.data(), c.pixelFormat, stepX, stepY,
+                                      useFourPixelGroups);
                 for (int region = 1; region <= 8; ++region) {
                     const RegionColor color = algorithm.regionColor(region);
                     EXPECT_EQ(color.red, c.expected.red) << c.name << " region " << region;
@@ -320,7 +321,7 @@ TEST(GroupVariant, AtEveryPixelBothVariantsReadTheWholeFrame) {
 // end of the row) added with addPixel (or addGroup) after looking its channels up by hand.
 RegionSums referenceSums(ColorAlgorithm& algorithm, const Frame& frame, int pixelFormat,
                          std::uint32_t firstRow, std::uint32_t endRow, int stepX, int stepY,
-                         bool useMMX) {
+                         bool useFourPixelGroups) {
     // bytes per pixel, then the byte positions of red, green, blue and alpha (-1: none)
     static const std::map<int, std::vector<int>> kPositions = {
         {256, {3, 0, 1, 2, -1}},  {512, {4, 0, 1, 2, 3}},  {768, {4, 1, 2, 3, 0}},
@@ -344,7 +345,7 @@ RegionSums referenceSums(ColorAlgorithm& algorithm, const Frame& frame, int pixe
         return frame[(row * width + column) * bytes + at[which]];
     };
     for (std::uint64_t y = firstRow; y < stop; y += sy) {
-        if (!useMMX) {
+        if (!useFourPixelGroups) {
             for (std::uint64_t x = 0; x < width; x += sx) {
                 algorithm.addPixel(x, y, channel(x, y, 0), channel(x, y, 1), channel(x, y, 2),
                                    channel(x, y, 3));
@@ -395,16 +396,17 @@ TEST(FastSampling, GivesExactlyThePerPixelSumsForEveryFormatSizeAndStep) {
                     bright ? uniformFrame(width, height, std::vector<std::uint8_t>(bytes, 255))
                            : randomFrame(width, height, bytes, seed++);
                 for (const auto& [stepX, stepY] : steps) {
-                    for (bool useMMX : {false, true}) {
+                    for (bool useFourPixelGroups : {false, true}) {
                         const std::string what =
                             std::to_string(width) + "x" + std::to_string(height) + " format " +
                             std::to_string(pixelFormat) + " steps " + std::to_string(stepX) + "," +
-                            std::to_string(stepY) + (useMMX ? " groups" : " pixels") +
+                            std::to_string(stepY) + (useFourPixelGroups ? " groups" : " pixels") +
                             (bright ? " bright" : "");
-                        fast.sampleFrame(frame.data(), pixelFormat, stepX, stepY, useMMX);
+                        fast.sampleFrame(frame.data(), pixelFormat, stepX, stepY,
+                                         useFourPixelGroups);
                         expectSameSums(fast.getSums(),
                                        referenceSums(reference, frame, pixelFormat, 0, height,
-                                                     stepX, stepY, useMMX),
+                                                     stepX, stepY, useFourPixelGroups),
                                        what);
                     }
                 }
@@ -428,12 +430,14 @@ TEST(FastSampling, ABandSamplesItsOwnRowsFromItsFirstRowIntoTheCallersSums) {
     const Case cases[] = {{0, 10, 0},  {10, 29, 0}, {5, 1000, 1}, {7, 8, 2},
                           {28, 29, 0}, {29, 40, 0}, {3, 3, 0}};
     for (const Case& c : cases) {
-        for (bool useMMX : {false, true}) {
+        for (bool useFourPixelGroups : {false, true}) {
             RegionSums band{};
-            fast.sampleBand(frame.data(), 512, c.firstRow, c.endRow, 0, c.stepY, useMMX, band);
+            fast.sampleBand(frame.data(), 512, c.firstRow, c.endRow, 0, c.stepY, useFourPixelGroups,
+                            band);
             expectSameSums(
                 band,
-                referenceSums(reference, frame, 512, c.firstRow, c.endRow, 0, c.stepY, useMMX),
+                referenceSums(reference, frame, 512, c.firstRow, c.endRow, 0, c.stepY,
+                              useFourPixelGroups),
                 "rows " + std::to_string(c.firstRow) + " to " + std::to_string(c.endRow));
         }
     }

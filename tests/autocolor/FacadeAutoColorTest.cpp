@@ -239,5 +239,36 @@ TEST_F(FacadeAutoColor, AThreadedFacadePlaysWhileItsColoursAreSentAndEndsCleanly
     }
 }
 
+// b = a with automatic colour on both: b plays what a plays, a's controller included, and the
+// controller b had is let go. Both facades are destroyed, in either order; under the
+// AddressSanitizer build a controller freed twice, used after it was freed or never freed stops
+// the test.
+TEST_F(FacadeAutoColor, AssignedFacadesShareTheColourControllerAndBothEndCleanly) {
+    Frame large = uniformFrame(64, 48, {200, 100, 50});
+    for (const bool threaded : {false, true}) {
+        for (const bool sourceGoesFirst : {true, false}) {
+            journal.clear();
+            auto source = makeColourFacade(threaded, true, 64, 48);
+            auto target = makeColourFacade(threaded, true, 32, 32);
+            *target = *target;  // assigning a facade to itself changes nothing
+            *target = *source;
+            std::size_t framesSent = 0;
+            auto offer = [&](Immersa& facade) {
+                // a's controller and frame size: a frame of b's old size would be refused
+                ASSERT_EQ(facade.lightFromPicture(large.data(), 256), threaded ? 5 : 1);
+                ASSERT_TRUE(waitForFramesDone(journal, ++framesSent));
+            };
+            offer(*target);
+            offer(*source);
+            (sourceGoesFirst ? source : target).reset();
+            Immersa& survivor = sourceGoesFirst ? *target : *source;
+            offer(survivor);  // the controller lives on with its last holder
+            EXPECT_EQ(colourMessages(journal).back(), sameColourEverywhere(200, 100, 50).back());
+            (sourceGoesFirst ? target : source).reset();
+            EXPECT_EQ(journal.linesWith("alpha#1 colorFrameDone").size(), framesSent);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace immersa::test

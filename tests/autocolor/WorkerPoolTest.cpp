@@ -102,13 +102,43 @@ TEST(WorkerPool, DispatchesFromTwoThreadsRunOneAfterTheOther) {
     EXPECT_EQ(overlap.calls, 2 * 50 * 4);
 }
 
+// Counts the worker threads that have ended after running a job: a thread-local object that a
+// job creates is destroyed when its thread ends. It takes its time, so that a pool that let its
+// threads end on their own, unjoined, would be caught before they are done.
+std::atomic<int> endedWorkers{0};
+struct EndOfThread {
+    ~EndOfThread() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++endedWorkers;
+    }
+};
+
+void noteSlotAndThreadEnd(void* job, WorkerSlot* slot) {
+    thread_local EndOfThread marker;
+    (void)marker;
+    noteSlot(job, slot);
+}
+
+// Destruction ends every worker before it returns, whether the pool is idle, has just finished a
+// job or was never given one; no callback runs during destruction.
 TEST(WorkerPool, PoolsAreMadeAndEndedWithoutHangingIdleOrJustAfterAJob) {
     for (int i = 0; i < 100; ++i) {
-        WorkerPool pool(4);
-        if (i % 2 == 0) {
-            Record record;
-            pool.dispatch(noteSlot, &record);
+        endedWorkers = 0;
+        Record record;
+        {
+            WorkerPool pool(4);
+            if (i % 2 == 0) {
+                EXPECT_EQ(pool.dispatch(noteSlotAndThreadEnd, &record), 0);
+            }
+            if (i % 4 == 0) {
+                EXPECT_EQ(pool.dispatch(noteSlotAndThreadEnd, &record), 0);
+            }
+            EXPECT_EQ(endedWorkers, 0);
         }
+        const std::size_t jobs = (i % 2 == 0 ? 1 : 0) + (i % 4 == 0 ? 1 : 0);
+        EXPECT_EQ(record.seen.size(), 4 * jobs) << "pool " << i;
+        // every worker that ran a job has ended by the time destruction returned
+        EXPECT_EQ(endedWorkers, jobs > 0 ? 4 : 0) << "pool " << i;
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <set>
+#include <type_traits>
 
 namespace {
 
@@ -40,15 +43,21 @@ TEST(EffectEntry, CopyOwnsItsAttributeMap) {
 }
 
 TEST(EffectEntry, KindCodesAndNamesAreTheWireValues) {
-    const std::pair<int, const char*> expected[] = {
-        {0, "Unknown"}, {1, "Vibration"}, {2, "Spraying"}, {3, "Temperature"},
-        {4, "Wind"},    {5, "Scent"},     {6, "Light"},    {7, "Fog"},
+    const std::pair<std::int32_t, const char*> expected[] = {
+        {EffectKind::Unknown, "Unknown"},   {EffectKind::Vibration, "Vibration"},
+        {EffectKind::Spraying, "Spraying"}, {EffectKind::Temperature, "Temperature"},
+        {EffectKind::Wind, "Wind"},         {EffectKind::Scent, "Scent"},
+        {EffectKind::Light, "Light"},       {EffectKind::Fog, "Fog"},
     };
-    for (const auto& [code, name] : expected) {
-        EXPECT_STREQ(effectKindName(static_cast<EffectKind>(code)), name) << code;
+    for (std::int32_t code = 0; code < 8; ++code) {
+        EXPECT_EQ(expected[code].first, code);
+        EXPECT_STREQ(effectKindName(code), expected[code].second) << code;
     }
-    EXPECT_STREQ(effectKindName(static_cast<EffectKind>(8)), "Unknown");
-    EXPECT_EQ(sizeof(EffectKind), 4u);
+    for (std::int32_t outside : {-1, 8, 100, INT32_MIN}) {
+        EXPECT_STREQ(effectKindName(outside), "Unknown") << outside;
+    }
+    static_assert(std::is_same_v<decltype(EffectEntry::kind), std::int32_t>,
+                  "the driver contract declares kind a 32-bit signed integer");
 }
 
 TEST(ClassificationSchemes, TermsAreConcatenationsWithoutDoubledOrMissingColons) {

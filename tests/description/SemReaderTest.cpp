@@ -111,7 +111,7 @@ TEST(SemReader, TimeScaleThatIsZeroOrNotANumberRejectsTheDocument) {
 }
 
 TEST(SemReader, TypeNamesGiveKindsByTheirLocalPart) {
-    const std::pair<const char*, EffectKind> cases[] = {
+    const std::pair<const char*, std::int32_t> cases[] = {
         {"sev:WindType", EffectKind::Wind},
         {"sev:VibrationType", EffectKind::Vibration},
         {"sev:LightType", EffectKind::Light},

@@ -18,7 +18,7 @@ namespace immersa {
 namespace {
 
 struct Effect {
-    EffectKind kind;
+    std::int32_t kind;
     double time;
     std::map<std::string, std::string> attributes;
     bool operator==(const Effect& other) const {

@@ -24,11 +24,11 @@ TEST(DispatchTime, RoundsToTheNearestTenthWithHalvesAwayFromZero) {
     EXPECT_TRUE(std::signbit(negativeZero));
 }
 
-EffectList effectsAt(std::initializer_list<double> times) {
+EffectList effectsAt(std::initializer_list<double> times, std::int32_t kind = EffectKind::Wind) {
     EffectList effects;
     for (double time : times) {
         auto effect = std::make_unique<EffectEntry>();
-        effect->kind = EffectKind::Wind;
+        effect->kind = kind;
         effect->time = time;
         effects.push_back(std::move(effect));
     }
@@ -88,6 +88,18 @@ TEST_F(Dispatch, ColourMessagesReachOnlyTheLightDevices) {
             .size(),
         2u);
     EXPECT_EQ(journal.linesWith("colorFrameDone").size(), 2u);
+}
+
+// The kinds driver compares kind with plain numbers and hands a wind on as kind 6.
+TEST_F(Dispatch, ADriverReadsAndWritesKindsAsPlainNumbers) {
+    DeviceContext& registry = load({"kinds.so"}, "kinds.so;1;");
+    EffectList effects = effectsAt({1.0});
+    effects.push_back(std::move(effectsAt({1.0}, EffectKind::Fog).front()));
+    effects.push_back(std::move(effectsAt({1.0}, 0).front()));
+    registry.setEffects(std::move(effects));
+    EXPECT_TRUE(registry.playAtTime(1.0));
+    EXPECT_EQ(journal.lines(),
+              (std::vector<std::string>{"kinds play 6 Light (a light)", "kinds play 7 Fog"}));
 }
 
 TEST_F(Dispatch, WithoutDriversEveryFanOutDoesNothing) {

@@ -25,8 +25,11 @@ TEST(PluginList, FieldsPairUpAcrossLinesJoinedWithNothingBetweenThem) {
     const Case cases[] = {
         {"one line", "glowpane.so;1;", {{"glowpane.so", true}}},
         {"LF between pairs", "a.so;1;\nb.so;0;", {{"a.so", true}, {"b.so", false}}},
-        // the CR stays: it starts the next field, and the trailing one is a lone last field
-        {"CR LF between pairs", "a.so;1;\r\nb.so;0;\r\n", {{"a.so", true}, {"\rb.so", false}}},
+        // lists written on Windows: a CR right before an LF goes with it
+        {"CR LF between pairs", "a.so;1;\r\nb.so;0;\r\n", {{"a.so", true}, {"b.so", false}}},
+        {"CR LF pairs without trailing semicolon", "a.so;1\r\nb.so;1\r\n", {{"a.so", true}}},
+        {"CR CR LF keeps the first CR", "a.so;1;\r\r\nb.so;1;", {{"a.so", true}, {"\rb.so", true}}},
+        {"a CR elsewhere stays", "a.so;1;\rb.so;1;\r", {{"a.so", true}, {"\rb.so", true}}},
         // without the trailing ";" the lines run together: the flag field is 1b.so
         {"pairs without trailing semicolon", "a.so;1\nb.so;1", {{"a.so", true}}},
         {"empty fields are skipped", ";;a.so;;1;;;b.so;;;0", {{"a.so", true}, {"b.so", false}}},
@@ -50,6 +53,19 @@ TEST(PluginList, AnEntryIsEnabledOnlyWhenItsFlagReadsAsExactlyOne) {
         ASSERT_EQ(entries.size(), 1u) << flag;
         EXPECT_EQ(entries[0].second, enabled) << '"' << flag << '"';
     }
+}
+
+TEST(PluginList, OnlyPlainFileNamesNameAPlugin) {
+    const std::pair<const char*, bool> names[] = {
+        {"glowpane.so", true}, {"..so", true},       {"a..b.so", true}, {"-x.so", true},
+        {"", false},           {".", false},         {"..", false},     {"../evil.so", false},
+        {"sub/a.so", false},   {"/abs/a.so", false}, {"a.so/", false},  {"..\\evil.dll", false},
+        {"C:\\x.dll", false},  {"a/../a.so", false},
+    };
+    for (const auto& [name, plain] : names) {
+        EXPECT_EQ(isPlainFileName(name), plain) << '"' << name << '"';
+    }
+    EXPECT_FALSE(isPlainFileName(std::string("a.so\0/../../evil.so", 19)));
 }
 
 }  // namespace

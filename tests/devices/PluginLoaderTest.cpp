@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace immersa {
 namespace {
 
@@ -169,6 +171,104 @@ TEST_F(PluginLoader, DisabledEntriesAreSkippedAndATwiceListedLibraryGivesTwoDriv
     EXPECT_EQ(lines.back(), "alpha unloaded");
     EXPECT_EQ(journal.linesWith("destroyed").size(), 2u);
     EXPECT_EQ(journal.linesWith("unloaded").size(), 1u);
+}
+
+TEST_F(PluginLoader, AListWrittenOnWindowsLoadsEveryEntry) {
+    folder.addDriver("alpha.so");
+    folder.addDriver("beta.so");
+    folder.writePluginList("alpha.so;1;\r\nbeta.so;1;\r\n");
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    const Loading loading = loadOnce();
+    EXPECT_EQ(loading.out,
+              "Loaded device driver successfuly!\nLoaded device driver successfuly!\n");
+    EXPECT_EQ(loading.drivers, 2u);
+}
+
+// The list may be writable by any user of the host; a name in it must not load a library from
+// anywhere but the plug-ins folder. The outside library's constructor would leave a trace the
+// moment the system loaded it.
+TEST_F(PluginLoader, NamesThatReachOutsideThePluginsFolderAreRefusedAndTheOthersLoad) {
+    test::TempDirectory outside;
+    const std::string outsideLibrary = outside.path() + "/outside.so";
+    std::filesystem::copy_file(std::string(IMMERSA_TEST_DRIVER_DIR) + "/outside.so",
+                               outsideLibrary);
+    std::filesystem::create_directory(folder.path() + "/plugins/sub");
+    std::filesystem::copy_file(std::string(IMMERSA_TEST_DRIVER_DIR) + "/outside.so",
+                               folder.path() + "/plugins/sub/outside.so");
+    folder.addDriver("alpha.so");
+    const std::string relative =
+        "../../" + std::filesystem::path(outside.path()).filename().string() + "/outside.so";
+    const std::vector<std::string> refused = {
+        relative, outsideLibrary, "sub/outside.so", "..\\outside.so", ".", ".."};
+    std::string list;
+    for (const std::string& name : refused) {
+        list += name + ";1;\n";
+    }
+    folder.writePluginList(list + "alpha.so;1;\n");
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    const Loading loading = loadOnce();
+    std::string expected;
+    for (const std::string& name : refused) {
+        expected += "Error opening:" + name + "\n";
+    }
+    EXPECT_EQ(loading.out, expected + "Loaded device driver successfuly!\n");
+    EXPECT_NE(loading.err.find("refused \"" + relative + "\" from plugins.csv"), std::string::npos)
+        << loading.err;
+    EXPECT_EQ(loading.errorCode, kNoDeviceError);
+    EXPECT_EQ(loading.drivers, 1u);
+    EXPECT_TRUE(journal.linesWith("outside library loaded").empty());
+    EXPECT_EQ(journal.linesWith("alpha#1 created").size(), 1u);
+}
+
+// The library hands every driver a list of its own to append to; whatever the driver does with
+// the pointer, that list is the library's to free and a list of the driver's is not. (Freeing the
+// replacer's list, a member of the driver, is an invalid free; losing the library's list is a leak
+// that the AddressSanitizer build reports.)
+TEST_F(PluginLoader, ADeviceTypeListThatTheDriverReplacesOrNullsIsStillTheLibrarysToFree) {
+    folder.addDriver("replacer.so");
+    folder.addDriver("nuller.so");
+    folder.writePluginList("replacer.so;1;nuller.so;1;");
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    {
+        test::StdoutCapture quiet;
+        DeviceContext* context = DeviceContext::acquire(false);
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->driverCount(), 2u);
+        // the replacer declared its own list (100, 300); the 200 both put into the library's list
+        // before they let go of it counts for neither
+        context->activateByDeviceType(300, true);
+        context->activateByDeviceType(200, true);
+        context->setColor("somewhere", 1, 2, 3);
+        DeviceContext::release();
+        quiet.text();
+    }
+    EXPECT_EQ(journal.linesWith("activateDevice"),
+              (std::vector<std::string>{"replacer activateDevice 300"}));
+    EXPECT_EQ(journal.linesWith("setColor"),
+              (std::vector<std::string>{"replacer setColor somewhere"}));
+    EXPECT_EQ(journal.linesWith("destroyed").size(), 2u);
+}
+
+TEST_F(PluginLoader, ADriverThatThrowsWhileLoadingIsLeftOutAndTheOthersLoad) {
+    folder.addDriver("throwingentry.so");
+    folder.addDriver("throwingtypes.so");
+    folder.addDriver("alpha.so");
+    folder.writePluginList("throwingentry.so;1;throwingtypes.so;1;alpha.so;1;");
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    const Loading loading = loadOnce();
+    EXPECT_EQ(loading.out, "Loaded device driver successfuly!\n");
+    EXPECT_EQ(loading.err,
+              "ImmersaLib: driver throwingentry.so: ctor_b_InitDeviceDriver failed: an exception "
+              "that is no std::exception; carrying on\n"
+              "ImmersaLib: driver throwingtypes.so: getDeviceTypes failed: no types today; "
+              "carrying on\n");
+    EXPECT_EQ(loading.drivers, 1u);
+    EXPECT_EQ(loading.errorCode, kNoDeviceError);
+    // the driver whose types failed is destroyed right away, before its library goes
+    EXPECT_EQ(journal.lines(), (std::vector<std::string>{
+                                   "thrower entry", "thrower getDeviceTypes", "thrower destroyed",
+                                   "alpha#1 created driverFlag=0", "alpha#1 getDeviceTypes",
+                                   "alpha#1 destroyed", "alpha unloaded"}));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // and the error queries.
 #include "FacadeFixture.h"
 
-#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace immersa::test {
 namespace {
@@ -176,11 +177,15 @@ TEST_F(ImmersaFacade, DeviceErrorsAreReportedInDriverOrderAndStayReadableUntilTh
     facade->setVideoLength(-2.0);  // every probe driver raises an error
     EXPECT_EQ(facade->getDeviceErrorMessages(errors), 0);
     ASSERT_EQ(errors.messageCount, 3);
-    // read after the call returned: the facade holds the texts
-    std::vector<std::string> texts(errors.messages, errors.messages + 3);
-    std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, (std::vector<std::string>{"NYI", "alpha#1 cannot play a video of -2 s",
-                                               "beta#1 cannot play a video of -2 s"}));
+    // Driver order is the order every fan-out takes, here that of setVideoLength. The texts are
+    // read after the call returned: the facade holds them.
+    std::vector<std::string> expected;
+    for (const std::string& line : journal.linesWith(" setVideoLength -2")) {
+        const std::string driver = line.substr(0, line.find(' '));
+        expected.push_back(driver == "nyi#1" ? "NYI" : driver + " cannot play a video of -2 s");
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(errors.messages, errors.messages + 3), expected);
     EXPECT_EQ(facade->getDeviceErrorMessages(errors), 0);
     EXPECT_EQ(errors.messageCount, 0);  // collected means cleared
 }
@@ -220,6 +225,56 @@ TEST_F(ImmersaFacade, PluginLoadingProblemsShowInTheContextErrorCode) {
     StderrCapture quiet;
     auto facade = makeFacade();
     EXPECT_EQ(facade->getDeviceContextErrorMessage(), 2);
+}
+
+// A driver that throws from every call: each facade operation still returns its result, the
+// exceptions are reported on standard error, and automatic colour (on the host's thread and on the
+// controller's) carries on.
+TEST_F(ImmersaFacade, ExceptionsADriverThrowsNeverReachTheHost) {
+    install({"throwingcalls.so"}, "throwingcalls.so;1;");
+    StderrCapture err;
+    {
+        StdoutCapture quiet;
+        Immersa facade(false, false, true, 16, 16);
+        Immersa threaded(true, false, true, 16, 16);
+        // a description that asks for automatic colour, so that it stays on
+        ASSERT_EQ(facade.loadSEMFromDisk((kExamples + "/sunset-autocolor.xml").c_str()), 0);
+        EXPECT_FALSE(facade.playEffectAtTimeAbs(1.0));
+        EXPECT_FALSE(facade.playEffectAtTimeRel(0.1));
+        EXPECT_EQ(facade.setVideoLength(10.0), 0);
+        EXPECT_EQ(facade.activateDevice(100, true), 0);
+        EXPECT_EQ(facade.activateAllDevices(false), 0);
+        _pair errors{};
+        EXPECT_EQ(facade.getDeviceErrorMessages(errors), 0);
+        EXPECT_EQ(errors.messageCount, 0);
+        std::vector<unsigned char> frame(16 * 16 * 3, 7);
+        EXPECT_EQ(facade.lightFromPicture(frame.data(), 256), 1);
+        // the controller thread outlives every exception of a frame and takes the next one
+        for (std::size_t frames = 1; frames <= 2; ++frames) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (threaded.lightFromPicture(frame.data(), 256) != 5 &&
+                   std::chrono::steady_clock::now() < deadline) {
+            }
+            while (journal.linesWith("thrower colorFrameDone").size() < frames + 1 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_EQ(journal.linesWith("thrower colorFrameDone").size(), frames + 1);
+        }
+        quiet.text();
+    }
+    const std::string reported = err.text();
+    for (const char* line :
+         {"ImmersaLib: activateAllDevices failed: thrower refuses activateAllDevices; carrying "
+          "on\n",
+          "ImmersaLib: playEffectAtTimeAbs failed: thrower refuses playEffectAtTime; carrying on\n",
+          "ImmersaLib: getDeviceErrorMessages failed: thrower refuses hasError; carrying on\n",
+          "ImmersaLib: automatic colour: setColor failed: thrower refuses setColor; carrying on\n",
+          "ImmersaLib: automatic colour: colorFrameDone failed: thrower refuses colorFrameDone; "
+          "carrying on\n"}) {
+        EXPECT_NE(reported.find(line), std::string::npos) << line << reported;
+    }
+    EXPECT_EQ(journal.linesWith("thrower destroyed").size(), 1u);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class DriverFixture : public testing::Test {
         return driver;
     }
 
-    EffectEntry* add(EffectKind kind, double time, Attributes attributes = {}) {
+    EffectEntry* add(std::int32_t kind, double time, Attributes attributes = {}) {
         auto effect = std::make_unique<EffectEntry>();
         effect->kind = kind;
         effect->time = time;

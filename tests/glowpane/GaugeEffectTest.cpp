@@ -8,7 +8,7 @@ namespace {
 class GaugeEffect : public DriverFixture {
   protected:
     // Plays one effect at tick 1.0 (after a tick at 0.9) and returns what the driver printed.
-    std::string playAtOne(EffectKind kind, Attributes attributes) {
+    std::string playAtOne(std::int32_t kind, Attributes attributes) {
         add(kind, 1.0, std::move(attributes));
         handOver();
         StdoutCapture out;

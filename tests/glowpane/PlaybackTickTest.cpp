@@ -79,7 +79,7 @@ TEST_F(PlaybackTick, AnEffectWithoutTimeIsNeverHandedOn) {
 TEST_F(PlaybackTick, TheTickAnswersWithItsLastPlayedEffectsAnswer) {
     struct Case {
         const char* name;
-        std::vector<EffectKind> kindsAtOne;
+        std::vector<std::int32_t> kindsAtOne;
         bool answer;
     };
     const Case cases[] = {
@@ -90,11 +90,11 @@ TEST_F(PlaybackTick, TheTickAnswersWithItsLastPlayedEffectsAnswer) {
         {"unknown is refused", {EffectKind::Unknown}, false},
         {"the last one counts", {EffectKind::Wind, EffectKind::Unknown}, false},
         {"the last one counts again", {EffectKind::Unknown, EffectKind::Scent}, true},
-        {"a code beyond the known ones", {static_cast<EffectKind>(42)}, false},
+        {"a code beyond the known ones", {42}, false},
     };
     for (const Case& c : cases) {
         owned.clear();
-        for (EffectKind kind : c.kindsAtOne) {
+        for (std::int32_t kind : c.kindsAtOne) {
             add(kind, 1.0);
         }
         handOver();

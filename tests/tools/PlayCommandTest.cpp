@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
 using immersa::test::ProcessResult;
 using immersa::test::runProcess;
+using immersa::test::ScriptedReply;
 
 const std::string kData = IMMERSA_TEST_DATA_DIR;
 const std::string kExamples = IMMERSA_EXAMPLES_DIR;
@@ -67,6 +71,19 @@ TEST_F(PlayCommand, SpeedPlaysAlongTheWallClockFaster) {
     EXPECT_EQ(journal.linesWith("playEffectAtTime").size(), 21u);
 }
 
+// 10 s of media at 20x take half a second along the wall clock; played at its own pace it would
+// take ten. Only the order of magnitude is checked.
+TEST_F(PlayCommand, SpeedShortensTheWallClockTimeOfAPlay) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult run = play({"--speed", "20", kData + "/sem/groups-and-order.xml"});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("(10.0 s at 20x)"), std::string::npos) << run.out;
+    EXPECT_EQ(journal.linesWith("playEffectAtTime").size(), 101u);
+    EXPECT_LT(took.count(), 5.0);
+    EXPECT_GT(took.count(), 0.25);  // it still plays along the clock
+}
+
 TEST_F(PlayCommand, PlaysADescriptionFromAWebServerDirectlyOrFromItsListing) {
     immersa::test::PythonFolderServer server(kExamples);
     const std::string base = server.origin() + "/";
@@ -82,6 +99,20 @@ TEST_F(PlayCommand, PlaysADescriptionFromAWebServerDirectlyOrFromItsListing) {
             << run.out;
         EXPECT_EQ(journal.linesWith("playEffectAtTime").size(), 301u);
     }
+}
+
+TEST_F(PlayCommand, FetchesADescriptionFromAWebServerOnlyOnce) {
+    std::ifstream file(kExamples + "/storm-scene.xml", std::ios::binary);
+    const std::string scene((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const ScriptedReply reply{{{"HTTP/1.1 200 OK\r\nContent-Length: " +
+                                std::to_string(scene.size()) + "\r\n\r\n" + scene}}};
+    // a second fetch would be answered too, and counted
+    immersa::test::ScriptedHttpServer server({reply, reply});
+    const ProcessResult run = play({"--step", server.origin() + "/", "storm-scene.xml"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find(" (30.0 s)\n"), std::string::npos) << run.out;
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(PlayCommand, LoadFailureExitsWithOneAndBadArgumentsWithTwo) {
@@ -115,12 +146,20 @@ TEST(PlayCommandWithGlowpane, TheSimulatorsComplaintsReachStandardOutputWithoutL
     const ProcessResult run =
         runProcess({IMMERSA_TOOL_PATH, "play", "--step", kData + "/sem/bad-intensities.xml"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_NE(run.out.find("Intensity value is outside of the intensity range! Aborting!"
-                           "Fade cannot be bigger than the duration of effect! Aborting!"
-                           "Intensity range is not given correctly!"),
+    // The window thread prints its own lines, each whole, whenever it starts: also between the
+    // complaints of the playing thread.
+    std::string complaints = run.out;
+    for (const std::string& windowLine :
+         {std::string("Found handle of the module!\n"), std::string("glowpane: no display")}) {
+        const std::size_t at = complaints.find(windowLine);
+        ASSERT_NE(at, std::string::npos) << windowLine << " is missing from:\n" << run.out;
+        complaints.erase(at, complaints.find('\n', at) + 1 - at);
+    }
+    EXPECT_NE(complaints.find("Intensity value is outside of the intensity range! Aborting!"
+                              "Fade cannot be bigger than the duration of effect! Aborting!"
+                              "Intensity range is not given correctly!"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Found handle of the module!\n"), std::string::npos) << run.out;
 }
 
 }  // namespace

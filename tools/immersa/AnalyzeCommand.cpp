@@ -5,9 +5,7 @@
 #include "CommandLine.h"
 #include "SvgPlot.h"
 
-#include "analysis/AttributeNumber.h"
-#include "analysis/EffectAnalysis.h"
-#include "description/SemReader.h"
+#include <immersa/Inspection.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,12 +91,15 @@ std::string readOptions(const std::vector<std::string>& args, AnalyzeOptions& op
 
 // The media time at which the last effect ends (its time plus its "duration", or its "fade" when
 // that is longer), rounded up to whole seconds: at least 1, at most what the analysis can count.
-std::uint32_t endOfLastEffect(const EffectList& effects) {
+std::uint32_t endOfLastEffect(const std::vector<InspectedEffect>& effects) {
+    const auto number = [](const InspectedEffect& effect, const char* name) {
+        const auto found = effect.attributes.find(name);
+        return found == effect.attributes.end() ? 0.0 : readEffectNumber(found->second);
+    };
     double end = 0.0;
-    for (const auto& effect : effects) {
-        const double length = std::max({0.0, readAttributeNumber(effect->getAttribute("duration")),
-                                        readAttributeNumber(effect->getAttribute("fade"))});
-        end = std::max(end, effect->time + length);
+    for (const InspectedEffect& effect : effects) {
+        const double length = std::max({0.0, number(effect, "duration"), number(effect, "fade")});
+        end = std::max(end, effect.time + length);
     }
     const double seconds = std::ceil(end);
     if (!(seconds >= 1.0)) {
@@ -109,22 +110,20 @@ std::uint32_t endOfLastEffect(const EffectList& effects) {
 }
 
 // Where the chart's time axis starts: at 0, or earlier for pieces of effects without a time.
-double firstPieceStart(const EffectAnalysis& analysis) {
+double firstPieceStart(const IntensityAnalysis& analysis) {
     double start = 0.0;
-    for (const IntensityFunction* function :
-         {&analysis.windFunction, &analysis.vibrationFunction}) {
-        for (const FunctionPiece& piece : *function) {
+    for (const IntensityFunction* function : {&analysis.wind, &analysis.vibration}) {
+        for (const IntensityPiece& piece : *function) {
             start = std::min(start, piece.from);
         }
     }
     return start;
 }
 
-double lastPieceEnd(const EffectAnalysis& analysis) {
+double lastPieceEnd(const IntensityAnalysis& analysis) {
     double end = 0.0;
-    for (const IntensityFunction* function :
-         {&analysis.windFunction, &analysis.vibrationFunction}) {
-        for (const FunctionPiece& piece : *function) {
+    for (const IntensityFunction* function : {&analysis.wind, &analysis.vibration}) {
+        for (const IntensityPiece& piece : *function) {
             end = std::max(end, piece.to);
         }
     }
@@ -132,7 +131,7 @@ double lastPieceEnd(const EffectAnalysis& analysis) {
 }
 
 // Returns what went wrong, or an empty text.
-std::string writePlot(const EffectAnalysis& analysis, const std::string& source,
+std::string writePlot(const IntensityAnalysis& analysis, const std::string& source,
                       const std::string& plotPath) {
     const double start = firstPieceStart(analysis);
     const double end = std::max(static_cast<double>(analysis.duration), lastPieceEnd(analysis));
@@ -144,10 +143,10 @@ std::string writePlot(const EffectAnalysis& analysis, const std::string& source,
         return std::string(kind) + (function.empty() ? " (no effects)" : "");
     };
     // The colours of the simulator's gauges: wind blue, vibration green.
-    plot.addLine({lineName("Wind", analysis.windFunction), "#1f6fd1",
-                  traceIntensity(analysis.windFunction, start, end)});
-    plot.addLine({lineName("Vibration", analysis.vibrationFunction), "#2ca02c",
-                  traceIntensity(analysis.vibrationFunction, start, end)});
+    plot.addLine(
+        {lineName("Wind", analysis.wind), "#1f6fd1", traceIntensity(analysis.wind, start, end)});
+    plot.addLine({lineName("Vibration", analysis.vibration), "#2ca02c",
+                  traceIntensity(analysis.vibration, start, end)});
     if (end > analysis.duration) {
         // The averages count only up to here.
         plot.addMarker(analysis.duration,
@@ -174,18 +173,16 @@ int runAnalyze(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "immersa analyze: " << problem << "\n" << kAnalyzeUsage;
         return kExitUsage;
     }
-    SemDocument doc;
-    EffectList effects = readSemFile(doc, options.path.c_str());
-    if (effects.empty()) {
+    const InspectedDescription description = inspectSemFile(options.path);
+    if (description.effects.empty()) {
         err << "immersa analyze: no effects could be read from " << options.path << "\n";
         return kExitNothingRead;
     }
     const std::uint32_t duration =
-        options.hasDuration ? options.duration : endOfLastEffect(effects);
-    EffectAnalysis analysis(std::move(effects), duration);
-    analysis.buildFunctions();
-    out << "Effect analysis of " << options.path << " over " << duration << " s\n";
-    analysis.printReport(out);
+        options.hasDuration ? options.duration : endOfLastEffect(description.effects);
+    const IntensityAnalysis analysis = analyzeIntensity(description, duration);
+    out << "Effect analysis of " << options.path << " over " << duration << " s\n"
+        << analysis.report;
     if (options.plotPath.empty()) {
         return kExitSuccess;
     }

@@ -3,10 +3,11 @@
 #ifndef IMMERSA_TOOLS_DESCRIPTIONSUMMARY_H
 #define IMMERSA_TOOLS_DESCRIPTIONSUMMARY_H
 
-#include "description/EffectList.h"
+#include <immersa/Inspection.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace immersa::tool {
 
@@ -15,7 +16,7 @@ struct DescriptionSummary {
     std::string format;  // "sem" or "preload"
     std::int32_t timeScale = 1;
     bool autoColor = false;
-    EffectList effects;
+    std::vector<InspectedEffect> effects;
 };
 
 }  // namespace immersa::tool

@@ -15,12 +15,11 @@ void printEffectJson(const DescriptionSummary& summary, std::ostream& out) {
     const char* separator = "\n";
     for (const auto& effect : summary.effects) {
         out << separator << "    {\"time\": "
-            << (effect->time == -1.0 ? std::string("null") : jsonNumber(effect->time))
-            << ", \"kind\": " << static_cast<int>(effect->kind)
-            << ", \"kindName\": " << jsonString(effectKindName(effect->kind))
+            << (effect.time == -1.0 ? std::string("null") : jsonNumber(effect.time))
+            << ", \"kind\": " << effect.kind << ", \"kindName\": " << jsonString(effect.kindName)
             << ", \"attributes\": {";
         const char* attributeSeparator = "";
-        for (const auto& [name, value] : effect->attributes) {
+        for (const auto& [name, value] : effect.attributes) {
             out << attributeSeparator << jsonString(name) << ": " << jsonString(value);
             attributeSeparator = ", ";
         }

@@ -79,8 +79,8 @@ void printEffectTable(const DescriptionSummary& summary, std::ostream& out) {
     std::size_t timeWidth = heading.time.size();
     std::size_t kindWidth = heading.kind.size();
     for (const auto& effect : summary.effects) {
-        Row row{formatEffectTime(effect->time), effectKindName(effect->kind), ""};
-        for (const auto& [name, value] : effect->attributes) {
+        Row row{formatEffectTime(effect.time), effect.kindName, ""};
+        for (const auto& [name, value] : effect.attributes) {
             row.attributes += (row.attributes.empty() ? "" : " ") + formatAttribute(name, value);
         }
         timeWidth = std::max(timeWidth, row.time.size());

@@ -6,9 +6,7 @@
 #include "EffectJson.h"
 #include "EffectTable.h"
 
-#include "description/PreloadReader.h"
-#include "description/SemReader.h"
-#include "transport/DescriptionDownload.h"
+#include <immersa/Inspection.h>
 
 namespace immersa::tool {
 
@@ -27,39 +25,27 @@ const char* const kInspectUsage =
 
 namespace {
 
-DescriptionSummary readDescription(const std::string& path, bool preload) {
+DescriptionSummary summarize(std::string source, std::string format,
+                             InspectedDescription description) {
     DescriptionSummary summary;
-    summary.source = path;
-    if (preload) {
-        PreloadDocument doc;
-        summary.effects = readPreloadFile(doc, path.c_str());
-        summary.format = "preload";
-        summary.timeScale = doc.timeScale;
-    } else {
-        SemDocument doc;
-        summary.effects = readSemFile(doc, path.c_str());
-        summary.format = "sem";
-        summary.timeScale = doc.timeScale;
-        summary.autoColor = doc.autoColor;
-    }
+    summary.source = std::move(source);
+    summary.format = std::move(format);
+    summary.timeScale = description.timeScale;
+    summary.autoColor = description.autoColor;
+    summary.effects = std::move(description.effects);
     return summary;
+}
+
+DescriptionSummary readDescription(const std::string& path, bool preload) {
+    return preload ? summarize(path, "preload", inspectPreloadFile(path))
+                   : summarize(path, "sem", inspectSemFile(path));
 }
 
 // The description a web server holds, fetched the way the library's HTTP load fetches it.
 DescriptionSummary downloadDescription(const std::string& url, const std::string& name,
                                        bool listMode) {
-    DescriptionSummary summary;
-    summary.source = url + (listMode ? " (listed: " + name + ")" : name);
-    summary.format = "sem";
-    DescriptionDownload download(url, name);
-    std::string text = fetchDescription(download, listMode, name);
-    if (!text.empty()) {
-        SemDocument doc;
-        summary.effects = readSemBuffer(doc, std::move(text));
-        summary.timeScale = doc.timeScale;
-        summary.autoColor = doc.autoColor;
-    }
-    return summary;
+    return summarize(url + (listMode ? " (listed: " + name + ")" : name), "sem",
+                     inspectSemDownload(url, name, listMode));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The tool's own installation folder, found from the executable's path.
 #include "Installation.h"
 
-#include "platform/Environment.h"
+#include "platform/OwnProgram.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,14 +16,15 @@ void useOwnInstallationFolder() {
         return;
     }
     std::string executable;
-    if (!platform::executablePath(executable)) {
+    if (!platform::ownProgramPath(executable)) {
         return;
     }
     const fs::path bin = fs::u8path(executable).parent_path();
-    // installed: P/bin/immersa and P/lib/immersa; build tree: build/tools/immersa/immersa and
-    // build/immersa; Windows build tree: build-windows/bin/immersa.exe and build-windows/immersa
-    for (const fs::path& candidate :
-         {bin / ".." / "lib" / "immersa", bin / ".." / ".." / "immersa", bin / ".." / "immersa"}) {
+    // installed: P/bin/immersa and P/lib/immersa (the install's own folder names); build tree:
+    // build/tools/immersa/immersa and build/immersa; Windows build tree:
+    // build-windows/bin/immersa.exe and build-windows/immersa
+    for (const fs::path& candidate : {bin / IMMERSA_INSTALLED_FOLDER_FROM_TOOL,
+                                      bin / ".." / ".." / "immersa", bin / ".." / "immersa"}) {
         if (fs::exists(candidate / "plugins.csv", error)) {
             platform::setEnvironmentVariable("IMMERSA",
                                              fs::weakly_canonical(candidate, error).u8string());

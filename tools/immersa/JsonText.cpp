@@ -1,49 +1,13 @@
 // JSON string escaping and number formatting.
 #include "JsonText.h"
 
+#include "Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace immersa::tool {
-
-namespace {
-
-// Length of the valid UTF-8 sequence starting at text[0], or 0 when it is not one.
-std::size_t utf8SequenceLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const auto continuation = [&](std::size_t i) {
-        return i < text.size() && (byte(i) & 0xC0) == 0x80;
-    };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return continuation(1) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2)) {
-            return 0;
-        }
-        const unsigned char second = byte(1);
-        const bool overlong = lead == 0xE0 && second < 0xA0;
-        const bool surrogate = lead == 0xED && second >= 0xA0;
-        return overlong || surrogate ? 0 : 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3)) {
-            return 0;
-        }
-        const unsigned char second = byte(1);
-        const bool overlong = lead == 0xF0 && second < 0x90;
-        const bool tooLarge = lead == 0xF4 && second >= 0x90;
-        return overlong || tooLarge ? 0 : 4;
-    }
-    return 0;
-}
-
-}  // namespace
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
@@ -64,7 +28,7 @@ std::string jsonString(std::string_view text) {
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
             out += escape;
         } else {
-            const std::size_t length = utf8SequenceLength(text.substr(i));
+            const std::size_t length = utf8SequenceLength(text, i);
             if (length == 0) {
                 out += "\\ufffd";
                 ++i;

@@ -8,12 +8,8 @@
 #include "Installation.h"
 #include "Terminal.h"
 
-#include "description/SemReader.h"
-#include "transport/DescriptionDownload.h"
-
 #include <immersa/Immersa.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -64,30 +60,6 @@ bool parseSeconds(const std::string& text, bool allowZero, double& value) {
     value = std::strtod(text.c_str(), &end);
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value) &&
            (value > 0 || (allowZero && value == 0));
-}
-
-// The description again, read by the tool itself: the facade does not show its effects.
-EffectList readAgain(const std::string& path, const std::string& url, const std::string& name,
-                     bool listMode) {
-    // the facade's load has already printed what there was to say
-    SilencedStream quietOutput(1);
-    SilencedStream quietErrors(2);
-    SemDocument doc;
-    if (url.empty()) {
-        return readSemFile(doc, path.c_str());
-    }
-    DescriptionDownload download(url, name);
-    return readSemBuffer(doc, fetchDescription(download, listMode, name));
-}
-
-// The media time at which the last effect ends: its time plus its "duration".
-double endOfLastEffect(const EffectList& effects) {
-    double end = 0.0;
-    for (const auto& effect : effects) {
-        const double duration = std::strtod(effect->getAttribute("duration").c_str(), nullptr);
-        end = std::max(end, effect->time + std::max(duration, 0.0));
-    }
-    return end;
 }
 
 std::string seconds(double value) {
@@ -244,10 +216,7 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             << " does not ask for automatic colour; the frames are not used\n";
         feeder.reset();
     }
-    const double total =
-        options.hasUntil
-            ? options.until
-            : endOfLastEffect(readAgain(options.path, options.url, options.name, options.listMode));
+    const double total = options.hasUntil ? options.until : facade.getEffectsEndTime();
     facade.setVideoLength(total);
     out << "Playing " << options.path << " (" << seconds(total) << " s";
     if (!options.step && options.speed != 1.0) {

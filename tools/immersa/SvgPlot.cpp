@@ -1,6 +1,8 @@
 // The SVG writer of `immersa analyze --plot`: layout, axes with ticks, grid, lines and legend.
 #include "SvgPlot.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -37,38 +39,6 @@ std::string label(double value) {
     return text.str();
 }
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is not one.
-std::size_t utf8Length(const std::string& text, std::size_t i) {
-    const auto byte = [&](std::size_t at) {
-        return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u;
-    };
-    const auto continuation = [&](std::size_t at) { return (byte(at) & 0xC0) == 0x80; };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char second = byte(i + 1);
-        const bool overlong = lead == 0xE0 && second < 0xA0;
-        const bool surrogate = lead == 0xED && second >= 0xA0;
-        length = overlong || surrogate ? 0 : 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char second = byte(i + 1);
-        const bool overlong = lead == 0xF0 && second < 0x90;
-        const bool tooLarge = lead == 0xF4 && second >= 0x90;
-        length = overlong || tooLarge ? 0 : 4;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (!continuation(i + k)) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // Text for element content and attribute values. File names are bytes, not checked UTF-8, and
 // XML admits neither broken sequences nor most control characters: both become U+FFFD, so the
 // file always stays well-formed.
@@ -77,7 +47,7 @@ std::string xmlText(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = utf8Length(text, i);
+        const std::size_t length = utf8SequenceLength(text, i);
         if (c == '&') {
             out += "&amp;";
         } else if (c == '<') {
@@ -155,7 +125,7 @@ std::vector<PlotPoint> traceIntensity(const IntensityFunction& function, double 
     double time = start;
     add(time, 0.0);
     for (std::size_t i = 0; i < function.size(); ++i) {
-        const FunctionPiece& piece = function[i];
+        const IntensityPiece& piece = function[i];
         if (piece.to < piece.from) {
             continue;  // covers no time
         }

@@ -3,13 +3,16 @@
 #ifndef IMMERSA_TOOLS_SVGPLOT_H
 #define IMMERSA_TOOLS_SVGPLOT_H
 
-#include "analysis/FunctionPiece.h"
+#include <immersa/Inspection.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace immersa::tool {
+
+// The pieces of one intensity function, as the analysis built them.
+using IntensityFunction = std::vector<IntensityPiece>;
 
 struct PlotPoint {
     double time;  // media seconds

@@ -1,10 +1,13 @@
 // immersa: the reference host of ImmersaLib. One subcommand per job: `immersa inspect FILE` lists
 // what a description holds, `immersa play FILE` plays it through the installed drivers,
-// `immersa analyze FILE` reports on its wind and vibration intensity.
+// `immersa analyze FILE` reports on its wind and vibration intensity, `immersa follow SOCKET` and
+// `immersa watch VIDEO` play effects in step with mpv.
 #include "AnalyzeCommand.h"
 #include "CommandLine.h"
+#include "FollowCommand.h"
 #include "InspectCommand.h"
 #include "PlayCommand.h"
+#include "WatchCommand.h"
 
 #include <immersa/Immersa.h>
 
@@ -24,6 +27,10 @@ const char* const kUsage =
     "                                      play a description through the device drivers\n"
     "  analyze [--duration SECONDS] [--plot FILE.svg] FILE\n"
     "                                      report on the wind and vibration intensity\n"
+    "  follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
+    "                                      play effects in step with a running mpv\n"
+    "  watch [--offset SECONDS] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
+    "                                      watch a video in mpv with its effects\n"
     "Options:\n"
     "  --help       this text; `immersa COMMAND --help` describes one command\n"
     "  --version    the ImmersaLib version\n";
@@ -69,6 +76,20 @@ int main(int argc, char** argv) {
             return kExitSuccess;
         }
         return runAnalyze(rest, std::cout, std::cerr);
+    }
+    if (command == "follow") {
+        if (wantsHelp) {
+            std::cout << kFollowUsage << kFollowOptionsHelp;
+            return kExitSuccess;
+        }
+        return runFollow(rest, std::cout, std::cerr);
+    }
+    if (command == "watch") {
+        if (wantsHelp) {
+            std::cout << kWatchUsage << kFollowOptionsHelp;
+            return kExitSuccess;
+        }
+        return runWatch(rest, std::cout, std::cerr);
     }
     std::cerr << "immersa: unknown command " << command << "\n" << kUsage;
     return kExitUsage;

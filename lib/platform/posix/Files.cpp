@@ -8,9 +8,21 @@
 
 namespace immersa::platform {
 
+namespace {
+
+// The refusals that a file open for reading alone may not meet.
+bool refusedForWriting(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+}  // namespace
+
 bool readFileOpenedForUpdate(const std::string& path, std::string& bytes) {
-    // O_RDWR without O_CREAT: the file must exist and be writable by this process.
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // Without O_CREAT: the file must exist.
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && refusedForWriting(errno)) {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
         return false;
     }

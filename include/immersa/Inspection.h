@@ -1,0 +1,90 @@
+// What a tool shows of a description beyond what a host needs: the effects the readers produce,
+// read from a file or a web server, and the wind and vibration intensity analysis. Plain standard
+// types in and out, so the readers behind them can change; `immersa inspect` and `immersa analyze`
+// are built on it. Include <immersa/Immersa.h> for playing; link ImmersaLib for both. Nothing
+// throws: out of memory, a function gives an empty result.
+#ifndef IMMERSA_INSPECTION_H
+#define IMMERSA_INSPECTION_H
+
+#include <immersa/Immersa.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace immersa {
+
+// One effect as the readers produced it.
+struct InspectedEffect {
+    // Presentation time in seconds, a multiple of 0.1; -1.0 when the description gave none.
+    double time = -1.0;
+    // The EffectEntry kind code (0 Unknown ... 7 Fog) and its English name ("Wind").
+    std::int32_t kind = 0;
+    std::string kindName;
+    // Attribute local names to values, ordered byte-wise by name, as the drivers receive them.
+    std::map<std::string, std::string> attributes;
+};
+
+// What one read gave: the effects sorted by time (untimed first; a pre-loader file keeps line
+// order), with the document's ticks per second and automatic-colour request. No effects means
+// nothing usable was read; the reader has said why on standard error, a download on standard
+// output.
+struct InspectedDescription {
+    std::int32_t timeScale = 1;
+    bool autoColor = false;
+    std::vector<InspectedEffect> effects;
+};
+
+// A Sensory Effect Metadata file, read as loadSEMFromDisk reads it.
+IMMERSA_API InspectedDescription inspectSemFile(const std::string& path);
+// A pre-loader file (TICKS=COLOUR lines), read as loadWithPreLoader reads it.
+IMMERSA_API InspectedDescription inspectPreloadFile(const std::string& path);
+// The description loadSEMHTTP(url, name, listMode) would load, fetched the same way.
+IMMERSA_API InspectedDescription inspectSemDownload(const std::string& url, const std::string& name,
+                                                    bool listMode);
+
+// The leading number of an attribute value after white space and an optional sign, as the
+// analysis reads "intensity-value", "duration" and "fade", whatever the process locale. 0.0 when
+// there is none.
+IMMERSA_API double readEffectNumber(const std::string& text);
+
+// One piece of an intensity function: a level held over [from, to], or a fade along a line.
+// Intensities are fractions (an "intensity-value" of 50 is 0.5), times media seconds.
+struct IntensityPiece {
+    double from = 0.0;
+    double to = 0.0;
+    bool constant = false;
+    // A constant piece's level, or a fade's change per second.
+    double slope = 0.0;
+    // A fade's value at time 0.
+    double intercept = 0.0;
+
+    // The value at time x, or -1.0 when x lies outside [from, to].
+    double valueAt(double x) const {
+        if (x < from || x > to) {
+            return -1.0;
+        }
+        return constant ? slope : slope * x + intercept;
+    }
+};
+
+// The wind and vibration intensity functions of some effects over a media duration, and the
+// report that DebugImmersa::runEffectAnalysis prints for them.
+struct IntensityAnalysis {
+    std::uint32_t duration = 0;
+    // Pieces in the order they were built: their starts never decrease, but fades may overlap.
+    std::vector<IntensityPiece> wind;
+    std::vector<IntensityPiece> vibration;
+    // The pieces, average intensity, changes and peak of each function, wind first, as lines.
+    std::string report;
+};
+
+// Analyses the effects of description over duration seconds (greater than 0; 0 gives an empty
+// analysis).
+IMMERSA_API IntensityAnalysis analyzeIntensity(const InspectedDescription& description,
+                                               std::uint32_t duration);
+
+}  // namespace immersa
+
+#endif

@@ -1,0 +1,318 @@
+// The follow loop: mpv's messages in, facade calls out, in the order mpv reported things.
+#include "Follower.h"
+
+#include "SidecarDescription.h"
+#include "platform/WaitHandle.h"
+
+#include <immersa/Immersa.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace immersa::tool {
+
+namespace {
+
+// Less than a tenth of a second between two hand-offs, with room for a late wake-up.
+constexpr double kTickSeconds = 0.08;
+constexpr double kStatusSeconds = 0.25;
+// A decoder this far behind the picture is restarted there rather than read through.
+constexpr double kDecoderCatchUpSeconds = 2.0;
+
+// The properties followed, by observation id.
+const char* const kProperties[] = {"time-pos",    "pause", "seeking",       "speed",   "core-idle",
+                                   "eof-reached", "path",  "container-fps", "duration"};
+
+double monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+}  // namespace
+
+Follower::Follower(Immersa& facade, MpvClient& mpv, FollowSettings settings, std::ostream& out,
+                   std::ostream& err)
+    : facade_(facade),
+      mpv_(mpv),
+      settings_(std::move(settings)),
+      out_(out),
+      err_(err),
+      decoder_(settings_.decoder, kColourFrameWidth, kColourFrameHeight) {
+    colourWanted_ = settings_.descriptionGiven && facade_.isAutoColor();
+}
+
+Follower::~Follower() = default;
+
+int Follower::run(const std::atomic<bool>& stop) {
+    long id = 1;
+    for (const char* name : kProperties) {
+        mpv_.observe(name, id++);
+    }
+    std::vector<MpvMessage> messages;
+    std::vector<bool> ready;
+    bool open = true;
+    while (open && !stop) {
+        const double now = monotonicSeconds();
+        double nextWake = clock_.hasPosition() && devicesOn_ ? nextTick_ : now + 1.0;
+        if (settings_.statusLine) {
+            nextWake = std::min(nextWake, nextStatus_);
+        }
+        std::vector<platform::WaitHandle> handles = {mpv_.waitHandle()};
+        if (waitsForFrames()) {
+            handles.push_back(decoder_.waitHandle());
+        }
+        const int timeoutMs = static_cast<int>(std::ceil(std::max(nextWake - now, 0.0) * 1000.0));
+        platform::waitForInput(handles, timeoutMs, ready);
+
+        messages.clear();
+        open = mpv_.readMessages(messages);
+        bool reported = false;
+        for (const MpvMessage& message : messages) {
+            const double arrived = monotonicSeconds();
+            handle(message, arrived);
+            reported = reported || !message.isReply();
+        }
+        const double afterBatch = monotonicSeconds();
+        if (clock_.hasPosition() && devicesOn_ && (reported || afterBatch >= nextTick_)) {
+            handOn(afterBatch);
+        }
+        pumpColour();
+        showStatus(afterBatch, false);
+    }
+    switchDevices(false);
+    if (settings_.statusLine) {
+        showStatus(monotonicSeconds(), true);
+        out_ << "\n";
+    }
+    decoder_.stop();
+    summarize(!stop);
+    return stop ? 130 : 0;
+}
+
+void Follower::handle(const MpvMessage& message, double now) {
+    const std::string& event = message.event;
+    if (event == "property-change") {
+        handleProperty(message.body["name"].text, message.body["data"], now);
+    } else if (event == "seek") {
+        clock_.reportSeekStarted();
+    } else if (event == "playback-restart") {
+        clock_.reportPlaybackRestart(now);
+        switchDevices(true);
+    } else if (event == "end-file") {
+        // Before mpv moves on or goes: the room does not keep blowing over the next title.
+        switchDevices(false);
+        decoder_.stop();
+        clock_.reportPositionUnknown();
+    }
+}
+
+void Follower::handleProperty(const std::string& name, const JsonValue& data, double now) {
+    if (name == "time-pos") {
+        if (data.isNumber()) {
+            clock_.reportPosition(data.number, now);
+        } else {
+            clock_.reportPositionUnknown();
+        }
+    } else if (name == "pause" && data.isBoolean()) {
+        clock_.reportPause(data.boolean, now);
+        paused_ = data.boolean;
+    } else if (name == "seeking" && data.isBoolean() && !data.boolean && clock_.seeking()) {
+        // mpv's playback-restart event says the same just before; this only makes sure a seek
+        // never holds the time for good
+        clock_.reportPlaybackRestart(now);
+    } else if (name == "speed" && data.isNumber()) {
+        clock_.reportSpeed(data.number, now);
+    } else if (name == "core-idle" && data.isBoolean()) {
+        clock_.reportIdle(data.boolean, now);
+    } else if (name == "eof-reached" && data.isBoolean() && data.boolean) {
+        switchDevices(false);
+    } else if (name == "path" && data.isString()) {
+        startFile(data.text);
+    } else if (name == "container-fps") {
+        fps_ = data.isNumber() && data.number > 0 ? data.number : 0.0;
+        clock_.reportFrameRate(fps_);
+    } else if (name == "duration" && data.isNumber()) {
+        facade_.setVideoLength(data.number);
+    }
+}
+
+void Follower::startFile(const std::string& mpvPath) {
+    clock_.reportNewFile();
+    decoder_.stop();
+    lastColourFrame_ = -1;
+    const std::string local = localVideoPath(mpvPath, mpv_.workingDirectory());
+    video_ = local.empty() ? mpvPath : local;
+    if (settings_.descriptionGiven) {
+        say(out_) << "Following mpv: " << mpvPath << "\n" << std::flush;
+        return;
+    }
+    if (local.empty()) {
+        say(err_) << "immersa follow: " << mpvPath
+                  << " is no local file, so no description lies beside it; no effects for it\n";
+        clearEffects();
+        say(out_) << "Following mpv: " << mpvPath << " without effects\n" << std::flush;
+        return;
+    }
+    loadSidecar(local);
+}
+
+void Follower::loadSidecar(const std::string& video) {
+    const SidecarDescription sidecar = findSidecar(video);
+    if (sidecar.path.empty()) {
+        const std::vector<std::string> names = sidecarCandidates(video);
+        say(err_) << "immersa follow: no description beside " << video << " (looked for "
+                  << names[0] << ", " << names[1] << " and " << names[2]
+                  << "); no effects for it\n";
+        clearEffects();
+        say(out_) << "Following mpv: " << video << " without effects\n" << std::flush;
+        return;
+    }
+    const int loaded = sidecar.preload ? facade_.loadWithPreLoader(sidecar.path.c_str())
+                                       : facade_.loadSEMFromDisk(sidecar.path.c_str());
+    if (loaded != 0) {
+        say(err_) << "immersa follow: no effects could be loaded from " << sidecar.path
+                  << "; no effects for " << video << "\n";
+        clearEffects();
+        say(out_) << "Following mpv: " << video << " without effects\n" << std::flush;
+        return;
+    }
+    colourWanted_ = facade_.isAutoColor();
+    say(out_) << "Following mpv: " << video << " with " << sidecar.path
+              << (colourWanted_ ? " (automatic colour)" : "") << "\n"
+              << std::flush;
+}
+
+void Follower::clearEffects() {
+    // A failed load would leave the drivers the last video's effects; an empty pre-loader list
+    // replaces them.
+    facade_.loadWithPreLoader(platform::emptyFilePath());
+    colourWanted_ = false;
+}
+
+void Follower::handOn(double now) {
+    const MediaClock::Reading reading = clock_.read(now);
+    lastHanded_ = reading.time;
+    if (reading.jump) {
+        lastColourFrame_ = -1;
+        if (decoder_.running()) {
+            restartDecoder(wantedFrame());
+        }
+    }
+    // Before the effects' own zero (a positive offset) there is nothing to play; a negative time
+    // would only confuse the drivers' first tick.
+    const double effectTime = reading.time - settings_.offset;
+    if (effectTime >= 0.0) {
+        if (facade_.playEffectAtTimeAbs(effectTime)) {
+            ++ticksThatPlayed_;
+        }
+        ++ticks_;
+        reportDeviceErrors();
+    }
+    if (observer_) {
+        observer_(reading.time, reading.jump);
+    }
+    nextTick_ = now + kTickSeconds;
+}
+
+bool Follower::colourDue() const {
+    const long wanted = wantedFrame();
+    return colourWanted_ && !decoderMissing_ && devicesOn_ && wanted >= 0 &&
+           wanted != lastColourFrame_;
+}
+
+bool Follower::waitsForFrames() const {
+    return colourDue() && decoder_.running() && !decoder_.ended() &&
+           decoder_.nextFrame() <= wantedFrame();
+}
+
+long Follower::wantedFrame() const {
+    return fps_ > 0.0 && clock_.hasPosition() ? std::lround(clock_.reportedPosition() * fps_) : -1;
+}
+
+void Follower::restartDecoder(long frame) {
+    bool notFound = false;
+    std::string problem;
+    if (decoder_.start(video_, fps_, frame, notFound, problem)) {
+        return;
+    }
+    decoderMissing_ = true;
+    say(err_) << "immersa follow: cannot start " << settings_.decoder << " (" << problem
+              << (notFound ? "; is it installed?" : "")
+              << "): automatic colour is off, the effects still play\n";
+}
+
+void Follower::pumpColour() {
+    if (!colourDue()) {
+        return;
+    }
+    const long wanted = wantedFrame();
+    const bool behind = wanted - decoder_.nextFrame() > std::lround(kDecoderCatchUpSeconds * fps_);
+    if (!decoder_.running() || decoder_.nextFrame() > wanted || behind) {
+        restartDecoder(wanted);
+    }
+    while (decoder_.running() && decoder_.readFrame()) {
+        if (decoder_.frameIndex() < wanted) {
+            ++framesDropped_;  // the picture has moved on past it
+            continue;
+        }
+        const int result = facade_.lightFromPicture(decoder_.frame(), 256);
+        (result == 4 ? framesDropped_ : framesTaken_)++;
+        lastColourFrame_ = wanted;
+        break;
+    }
+}
+
+void Follower::switchDevices(bool on) {
+    if (devicesOn_ != on) {
+        facade_.activateAllDevices(on);
+        devicesOn_ = on;
+    }
+}
+
+void Follower::reportDeviceErrors() {
+    _pair errors{};
+    facade_.getDeviceErrorMessages(errors);
+    for (int i = 0; i < errors.messageCount; ++i) {
+        say(err_) << "device error at " << seconds(lastHanded_) << " s: " << errors.messages[i]
+                  << "\n"
+                  << std::flush;
+    }
+}
+
+std::ostream& Follower::say(std::ostream& stream) {
+    if (settings_.statusLine) {
+        out_ << "\r\033[K" << std::flush;  // the line goes above the status line
+        nextStatus_ = 0.0;                 // which comes back at once
+    }
+    return stream;
+}
+
+void Follower::showStatus(double now, bool force) {
+    if (!settings_.statusLine || (!force && now < nextStatus_)) {
+        return;
+    }
+    nextStatus_ = now + kStatusSeconds;
+    out_ << "\r" << seconds(lastHanded_) << " s " << (paused_ ? "paused " : "playing")
+         << "  effects played " << ticksThatPlayed_;
+    if (colourWanted_) {
+        out_ << "  frames " << framesTaken_ << " taken, " << framesDropped_ << " dropped";
+    }
+    out_ << "\033[K" << std::flush;
+}
+
+void Follower::summarize(bool mpvGone) {
+    out_ << (mpvGone ? "mpv has gone: " : "Stopped: ") << ticks_
+         << " times handed on, effects played at " << ticksThatPlayed_ << " of them\n";
+    if (framesTaken_ + framesDropped_ > 0) {
+        out_ << "Frames: " << framesTaken_ << " taken, " << framesDropped_ << " dropped\n";
+    }
+}
+
+}  // namespace immersa::tool

@@ -1,0 +1,103 @@
+// Following a running mpv: the loop that turns mpv's events into calls on an Immersa facade. It
+// waits on mpv's socket (and on the colour decoder's pipe), never polls mpv, hands the facade a
+// media time whenever mpv reports one and at least ten times a second, finds the description
+// beside each video mpv plays (unless one was given), and switches the room off when the video
+// ends or mpv goes away. One thread: the caller's.
+#ifndef IMMERSA_TOOLS_FOLLOWER_H
+#define IMMERSA_TOOLS_FOLLOWER_H
+
+#include "FrameDecoder.h"
+#include "MediaClock.h"
+#include "MpvClient.h"
+
+#include <atomic>
+#include <functional>
+#include <ostream>
+#include <string>
+
+class Immersa;
+
+namespace immersa::tool {
+
+// The frame size automatic colour works on: the frames are scaled down to it, whatever the video.
+constexpr unsigned int kColourFrameWidth = 160;
+constexpr unsigned int kColourFrameHeight = 90;
+
+struct FollowSettings {
+    // The facade already holds the description (given as a file or a URL): keep it for every
+    // video. Otherwise the follower loads the one beside each video.
+    bool descriptionGiven = false;
+    // Media seconds the effects come after the picture (negative: before).
+    double offset = 0.0;
+    // The colour decoder's program.
+    std::string decoder = "ffmpeg";
+    // Show the status line (on a terminal).
+    bool statusLine = false;
+};
+
+class Follower {
+  public:
+    Follower(Immersa& facade, MpvClient& mpv, FollowSettings settings, std::ostream& out,
+             std::ostream& err);
+    ~Follower();
+    Follower(const Follower&) = delete;
+    Follower& operator=(const Follower&) = delete;
+
+    // Called with every media time handed to the facade (before the offset), and whether it was
+    // a jump. For measuring how closely the follower keeps to mpv.
+    using HandOffObserver = std::function<void(double mediaTime, bool jump)>;
+    void observeHandOffs(HandOffObserver observer) { observer_ = std::move(observer); }
+
+    // Follows until mpv closes its socket (0) or stop turns true (130). Every device is off when
+    // it returns.
+    int run(const std::atomic<bool>& stop);
+
+  private:
+    void handle(const MpvMessage& message, double now);
+    void handleProperty(const std::string& name, const JsonValue& data, double now);
+    void startFile(const std::string& mpvPath);
+    void loadSidecar(const std::string& video);
+    void clearEffects();
+    void handOn(double now);
+    void pumpColour();
+    void restartDecoder(long frame);
+    // The frame mpv shows, by its last reported position; -1 before any (or without a frame rate).
+    long wantedFrame() const;
+    // Automatic colour still needs the frame mpv shows; and needs the decoder for it.
+    bool colourDue() const;
+    bool waitsForFrames() const;
+    void switchDevices(bool on);
+    void reportDeviceErrors();
+    // The stream for a line of its own, with the status line cleared first.
+    std::ostream& say(std::ostream& stream);
+    void showStatus(double now, bool force);
+    void summarize(bool mpvGone);
+
+    Immersa& facade_;
+    MpvClient& mpv_;
+    FollowSettings settings_;
+    std::ostream& out_;
+    std::ostream& err_;
+    HandOffObserver observer_;
+
+    MediaClock clock_;
+    FrameDecoder decoder_;
+    std::string video_;  // what the colour decoder reads: a path or a URL; empty: none
+    double fps_ = 0.0;
+    bool colourWanted_ = false;
+    bool decoderMissing_ = false;
+    long lastColourFrame_ = -1;
+    bool devicesOn_ = true;
+    double nextTick_ = 0.0;
+    double nextStatus_ = 0.0;
+    double lastHanded_ = 0.0;
+    bool paused_ = false;
+    long ticks_ = 0;
+    long ticksThatPlayed_ = 0;
+    long framesTaken_ = 0;
+    long framesDropped_ = 0;
+};
+
+}  // namespace immersa::tool
+
+#endif

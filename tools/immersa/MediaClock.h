@@ -1,0 +1,75 @@
+// The follower's idea of where mpv's playback is: built from mpv's reports (time-pos, pause,
+// speed, seeks) and a monotonic clock, it gives the media time to hand to the facade at any
+// moment. Between reports the time runs on with the speed, but only shortly past the last report;
+// it never goes backwards except for a seek, which it hands on as one jump.
+#ifndef IMMERSA_TOOLS_MEDIACLOCK_H
+#define IMMERSA_TOOLS_MEDIACLOCK_H
+
+namespace immersa::tool {
+
+class MediaClock {
+  public:
+    // A jump in mpv's reports larger than this (against where the clock expected playback) is
+    // taken as a seek even without mpv's seek event: mpv's own jitter is below a millisecond.
+    static constexpr double kJumpSeconds = 0.25;
+    // How far past the last report the time may run on its own, in media seconds, at least (and
+    // at least one and a half frames): enough for the wait between two frames, short enough that
+    // a stalled player does not leave the room running ahead.
+    static constexpr double kShortestRunOn = 0.1;
+
+    struct Reading {
+        double time = 0.0;  // media seconds
+        bool jump = false;  // a seek (or a new file): hand it on even if it goes backwards
+    };
+
+    // All times "now" are seconds of one monotonic clock.
+    void reportPosition(double position, double now);
+    void reportPositionUnknown();
+    void reportPause(bool paused, double now);
+    // core-idle: mpv is not advancing (paused, buffering, seeking or at the end).
+    void reportIdle(bool idle, double now);
+    void reportSpeed(double speed, double now);
+    void reportFrameRate(double framesPerSecond);
+    // mpv's "seek" event: playback is moving; the next position is a jump.
+    void reportSeekStarted();
+    // mpv's "playback-restart" event: playback runs again from the position last reported.
+    void reportPlaybackRestart(double now);
+    // A new file starts: its first position is a jump, whatever came before.
+    void reportNewFile();
+
+    // False until mpv has reported a position (and while it reports none).
+    bool hasPosition() const { return known_; }
+    // The position mpv reported last: the picture it shows.
+    double reportedPosition() const { return position_; }
+    bool advancing() const { return !paused_ && !idle_ && !seeking_; }
+    // Between a seek's start and mpv's word that playback runs again.
+    bool seeking() const { return seeking_; }
+
+    // The media time to hand on at now: the jump when one is due, otherwise the extrapolated
+    // time, never earlier than the last one read. While a seek is under way, the last time read
+    // (nothing is handed on until mpv tells where playback restarts). Only when hasPosition().
+    Reading read(double now);
+
+  private:
+    // Where playback is by the reports and the clock, without the never-backwards rule.
+    double expected(double now) const;
+    double runOnLimit() const;
+    // Makes the current extrapolation the new base before the rate of advance changes.
+    void rebase(double now);
+
+    bool known_ = false;
+    double position_ = 0.0;    // last reported position (or the base of the extrapolation)
+    double reportedAt_ = 0.0;  // when it was reported (or the base was made)
+    double speed_ = 1.0;
+    double framePeriod_ = 0.0;
+    bool paused_ = false;
+    bool idle_ = false;
+    bool seeking_ = false;
+    bool jumpDue_ = true;
+    bool readOnce_ = false;
+    double lastRead_ = 0.0;
+};
+
+}  // namespace immersa::tool
+
+#endif

@@ -1,0 +1,130 @@
+// mpv's JSON IPC over a local socket: line framing, requests with ids, events kept in order.
+#include "MpvClient.h"
+
+#include <chrono>
+
+namespace immersa::tool {
+
+namespace {
+
+// A line longer than this is not from mpv's protocol as we use it (its longest messages are
+// property values such as a path); dropping it keeps memory bounded against a runaway peer.
+constexpr std::size_t kMaxLineBytes = 1 << 20;
+
+}  // namespace
+
+MpvClient::MpvClient(std::unique_ptr<platform::LocalSocket> socket) : socket_(std::move(socket)) {}
+
+std::unique_ptr<MpvClient> MpvClient::connect(const std::string& path, int answerTimeoutMs,
+                                              std::string& problem) {
+    std::string reason;
+    auto socket = platform::LocalSocket::connect(path, reason);
+    if (socket == nullptr) {
+        problem = "cannot connect to mpv at " + path + ": " + reason;
+        return nullptr;
+    }
+    std::unique_ptr<MpvClient> client(new MpvClient(std::move(socket)));
+    const JsonValue reply =
+        client->request("[\"get_property\",\"working-directory\"]", answerTimeoutMs);
+    if (!reply.isObject() || !reply["error"].isString()) {
+        problem = path + " is not an mpv socket (no answer in mpv's protocol)";
+        return nullptr;
+    }
+    client->workingDirectory_ = reply["data"].text;
+    return client;
+}
+
+bool MpvClient::send(const std::string& commandArray, long requestId) {
+    return socket_->sendAll("{\"command\":" + commandArray +
+                            ",\"request_id\":" + std::to_string(requestId) + "}\n");
+}
+
+bool MpvClient::observe(const std::string& name, long id) {
+    return send("[\"observe_property\"," + std::to_string(id) + ",\"" + name + "\"]");
+}
+
+void MpvClient::takeLines(std::vector<MpvMessage>& messages, bool& sawGarbage) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = received_.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        JsonValue value;
+        if (!readJson(std::string_view(received_).substr(start, end - start), value).empty() ||
+            !value.isObject()) {
+            sawGarbage = true;
+            continue;
+        }
+        MpvMessage message;
+        message.event = value["event"].text;
+        message.body = std::move(value);
+        messages.push_back(std::move(message));
+    }
+    received_.erase(0, start);
+    if (received_.size() > kMaxLineBytes) {
+        received_.clear();
+        sawGarbage = true;
+    }
+}
+
+bool MpvClient::readMessages(std::vector<MpvMessage>& messages) {
+    messages.insert(messages.end(), std::make_move_iterator(kept_.begin()),
+                    std::make_move_iterator(kept_.end()));
+    kept_.clear();
+    char buffer[16384];
+    while (true) {
+        const platform::ReadCount n = socket_->readSome(buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n == platform::kReadEnded) {
+            bool ignored = false;
+            takeLines(messages, ignored);
+            return false;
+        }
+        received_.append(buffer, static_cast<std::size_t>(n));
+        bool ignored = false;
+        takeLines(messages, ignored);
+    }
+    return true;
+}
+
+JsonValue MpvClient::request(const std::string& commandArray, int timeoutMs) {
+    const long id = ++nextRequestId_;
+    if (!send(commandArray, id)) {
+        return {};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<bool> ready;
+    while (true) {
+        char buffer[16384];
+        const platform::ReadCount n = socket_->readSome(buffer, sizeof buffer);
+        if (n == platform::kReadEnded) {
+            return {};
+        }
+        if (n > 0) {
+            received_.append(buffer, static_cast<std::size_t>(n));
+            std::vector<MpvMessage> messages;
+            bool sawGarbage = false;
+            takeLines(messages, sawGarbage);
+            for (MpvMessage& message : messages) {
+                const JsonValue& requestId = message.body["request_id"];
+                if (message.isReply() && requestId.isNumber() &&
+                    static_cast<long>(requestId.number) == id) {
+                    return std::move(message.body);
+                }
+                kept_.push_back(std::move(message));
+            }
+            if (sawGarbage && kept_.empty()) {
+                return {};  // what answers is no mpv
+            }
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return {};
+        }
+        platform::waitForInput({socket_->waitHandle()}, static_cast<int>(left.count()), ready);
+    }
+}
+
+}  // namespace immersa::tool

@@ -1,0 +1,12 @@
+// Terminal checks through the C runtime's descriptors on Windows.
+#include "Terminal.h"
+
+#include <io.h>
+
+namespace immersa::tool {
+
+bool standardOutputIsTerminal() {
+    return _isatty(1) != 0;
+}
+
+}  // namespace immersa::tool
