@@ -1,17 +1,25 @@
-// Loading a description over HTTP: a 10 MB document fetched (and fetched and read) through the
-// library's client, side by side with the curl tool fetching the same URL, and a small 2 KB load.
-// The documents come from a local server on 127.0.0.1 that answers from memory, so the client
-// side is what is measured.
-//   build/bench/transport/download_bench --benchmark_repetitions=5
+// Loading a description over HTTP as a host waits for it: loadSEMHTTP of a 10 MB document
+// (fetched, read, and handed on in place of the list loaded before), side by side with its floor,
+// a libcurl fetch of the same URL followed by a bare xmlTextReader pass over it from memory. Both
+// with a Content-Length reply and with chunked ones (8 KiB chunks, and 16-byte ones). The documents
+// come from a local server thread that answers from memory, so the client side is what is measured:
+//   build/bench/transport/download_bench --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-#include "description/SemReader.h"
-#include "transport/DescriptionDownload.h"
+// (one command line). The ratio of the medians of BM_LoadSemHttp and BM_CurlFetchAndBarePass for
+// the same framing is the figure to quote.
+#include <immersa/Immersa.h>
+
+#include <curl/curl.h>
+#include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -19,9 +27,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A chunk as a web server's output buffer gives it, and the smallest a hostile one might send.
+constexpr std::size_t kChunkBytes = 8192;
+constexpr std::size_t kTinyChunkBytes = 16;
 
 std::string generateDocument(std::size_t bytes) {
     std::string xml =
@@ -31,19 +44,50 @@ std::string generateDocument(std::size_t bytes) {
         "    xmlns:sev=\"urn:mpeg:mpeg-v:2010:01-SEV-NS\"\n"
         "    xmlns:si=\"urn:mpeg:mpeg21:2003:01-DIA-XSI-NS\" si:timeScale=\"90000\">\n";
     for (long i = 0; xml.size() < bytes; ++i) {
+        const bool grouped = i % 8 < 4;
+        if (grouped && i % 4 == 0) {
+            xml += "  <sedl:GroupOfEffects si:pts=\"" + std::to_string(4500 * i) + "\">\n";
+        }
         xml += "  <sedl:Effect xsi:type=\"sev:WindType\" si:pts=\"" + std::to_string(4500 * i) +
                "\" activate=\"true\" intensity-value=\"" + std::to_string(i % 100) +
-               "\" intensity-range=\"0 100\" duration=\"9000\" fade=\"4500\""
+               "\" intensity-range=\"0 100\" duration=\"9000\""
                " location=\"urn:mpeg:mpeg-v:01-SI-LocationCS-NS:center:*:front\"/>\n";
+        if (grouped && i % 4 == 3) {
+            xml += "  </sedl:GroupOfEffects>\n";
+        }
     }
     return xml + "</sedl:SEM>\n";
 }
 
-// Answers every GET with the document whose size the path names ("/big.xml" or "/small.xml").
+std::string lengthReply(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string chunkedReply(const std::string& body, std::size_t chunkBytes) {
+    std::string reply =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
+    char size[32];
+    for (std::size_t at = 0; at < body.size(); at += chunkBytes) {
+        const std::size_t length = std::min(chunkBytes, body.size() - at);
+        std::snprintf(size, sizeof size, "%zx\r\n", length);
+        reply += size;
+        reply.append(body, at, length);
+        reply += "\r\n";
+    }
+    return reply + "0\r\n\r\n";
+}
+
+// Answers every GET by its path: "/big.xml", "/big-chunked.xml" and "/big-tiny-chunks.xml" (10
+// MB), "/small.xml" (2 KB).
 class MemoryServer {
   public:
     MemoryServer()
-        : big_(reply(generateDocument(10 * 1000 * 1000))), small_(reply(generateDocument(2000))) {
+        : document_(generateDocument(10 * 1000 * 1000)),
+          big_(lengthReply(document_)),
+          bigChunked_(chunkedReply(document_, kChunkBytes)),
+          bigTinyChunks_(chunkedReply(document_, kTinyChunkBytes)),
+          small_(lengthReply(generateDocument(2000))) {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
         setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -64,13 +108,9 @@ class MemoryServer {
         thread_.join();
     }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::size_t documentBytes() const { return document_.size(); }
 
   private:
-    static std::string reply(const std::string& body) {
-        return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\n\r\n" + body;
-    }
-
     void serve() {
         while (!stopping_) {
             const int connection = accept(listener_, nullptr, nullptr);
@@ -85,7 +125,10 @@ class MemoryServer {
                 request.append(buffer, static_cast<std::size_t>(count));
             }
             const std::string& answer =
-                request.find("/big.xml") != std::string::npos ? big_ : small_;
+                request.find("/big.xml") != std::string::npos               ? big_
+                : request.find("/big-chunked.xml") != std::string::npos     ? bigChunked_
+                : request.find("/big-tiny-chunks.xml") != std::string::npos ? bigTinyChunks_
+                                                                            : small_;
             std::size_t sent = 0;
             while (sent < answer.size()) {
                 count = send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
@@ -99,7 +142,7 @@ class MemoryServer {
         }
     }
 
-    std::string big_, small_;
+    std::string document_, big_, bigChunked_, bigTinyChunks_, small_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
@@ -130,49 +173,130 @@ class QuietStandardOutput {
     int saved_;
 };
 
-void fetch(const std::string& name, bool read, benchmark::State& state) {
+// An installation folder without drivers, so that a facade can be made: the load's own cost is
+// measured, not a driver's.
+void useEmptyInstallationFolder() {
+    static const bool done = [] {
+        char folder[] = "/tmp/immersa-download-bench-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            return false;
+        }
+        std::ofstream(std::string(folder) + "/plugins.csv") << "";
+        mkdir((std::string(folder) + "/plugins").c_str(), 0755);
+        setenv("IMMERSA", folder, 1);
+        return true;
+    }();
+    benchmark::DoNotOptimize(done);
+}
+
+// What a host waits for: the load of name replacing the list the facade had loaded before.
+void loadSemHttp(const char* name, benchmark::State& state) {
+    useEmptyInstallationFolder();
     const std::string base = server().base();
     QuietStandardOutput quiet;
-    std::size_t bytes = 0;
+    Immersa facade(false, false, false, 0, 0);
+    if (facade.loadSEMHTTP(base.c_str(), name, false) != 0) {
+        state.SkipWithError("the description did not load");
+        return;
+    }
     for (auto _ : state) {
-        immersa::DescriptionDownload download(base, name);
-        std::string text = download.fetch(name);
-        bytes = text.size();
-        if (read) {
-            immersa::SemDocument doc;
-            benchmark::DoNotOptimize(immersa::readSemBuffer(doc, std::move(text)).size());
+        if (facade.loadSEMHTTP(base.c_str(), name, false) != 0) {
+            state.SkipWithError("the description did not load");
+            break;
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-    if (bytes == 0) {
-        state.SkipWithError("nothing was fetched");
+    state.SetBytesProcessed(static_cast<std::int64_t>(server().documentBytes()) *
+                            state.iterations());
+}
+
+std::size_t appendTo(char* data, std::size_t size, std::size_t count, void* text) {
+    static_cast<std::string*>(text)->append(data, size * count);
+    return size * count;
+}
+
+// A plain libcurl fetch on a fresh connection, as a host would write it.
+std::string curlFetch(const std::string& url) {
+    std::string text;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendTo);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
+    if (curl_easy_perform(curl) != CURLE_OK) {
+        text.clear();
     }
+    curl_easy_cleanup(curl);
+    return text;
 }
 
-void BM_FetchBig(benchmark::State& state) {
-    fetch("big.xml", false, state);
-}
-void BM_FetchAndReadBig(benchmark::State& state) {
-    fetch("big.xml", true, state);
-}
-void BM_FetchAndReadSmall(benchmark::State& state) {
-    fetch("small.xml", true, state);
+// Visits what a reader has to look at (every node and attribute, by local name), nothing more.
+void bareReaderPass(const std::string& xml) {
+    xmlTextReaderPtr reader =
+        xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
+    while (xmlTextReaderRead(reader) == 1) {
+        benchmark::DoNotOptimize(xmlTextReaderConstLocalName(reader));
+        benchmark::DoNotOptimize(xmlTextReaderNodeType(reader));
+        while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
+            benchmark::DoNotOptimize(xmlTextReaderConstLocalName(reader));
+            benchmark::DoNotOptimize(xmlTextReaderConstValue(reader));
+        }
+    }
+    xmlFreeTextReader(reader);
 }
 
-void BM_CurlToolBig(benchmark::State& state) {
-    const std::string command = "curl -s -o /dev/null " + server().base() + "big.xml";
+void curlFetchAndBarePass(const char* name, benchmark::State& state) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    xmlInitParser();
+    const std::string url = server().base() + name;
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("curl failed");
+        const std::string text = curlFetch(url);
+        if (text.size() != server().documentBytes()) {
+            state.SkipWithError("libcurl did not fetch the document");
+            break;
+        }
+        bareReaderPass(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(server().documentBytes()) *
+                            state.iterations());
+}
+
+void BM_LoadSemHttp_Length(benchmark::State& state) {
+    loadSemHttp("big.xml", state);
+}
+void BM_LoadSemHttp_Chunked(benchmark::State& state) {
+    loadSemHttp("big-chunked.xml", state);
+}
+void BM_LoadSemHttp_TinyChunks(benchmark::State& state) {
+    loadSemHttp("big-tiny-chunks.xml", state);
+}
+void BM_CurlFetchAndBarePass_Length(benchmark::State& state) {
+    curlFetchAndBarePass("big.xml", state);
+}
+void BM_CurlFetchAndBarePass_Chunked(benchmark::State& state) {
+    curlFetchAndBarePass("big-chunked.xml", state);
+}
+void BM_CurlFetchAndBarePass_TinyChunks(benchmark::State& state) {
+    curlFetchAndBarePass("big-tiny-chunks.xml", state);
+}
+void BM_LoadSemHttp_Small(benchmark::State& state) {
+    useEmptyInstallationFolder();
+    const std::string base = server().base();
+    QuietStandardOutput quiet;
+    Immersa facade(false, false, false, 0, 0);
+    for (auto _ : state) {
+        if (facade.loadSEMHTTP(base.c_str(), "small.xml", false) != 0) {
+            state.SkipWithError("the description did not load");
             break;
         }
     }
 }
 
-BENCHMARK(BM_FetchBig)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlToolBig)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FetchAndReadBig)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FetchAndReadSmall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LoadSemHttp_Length)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlFetchAndBarePass_Length)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSemHttp_Chunked)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlFetchAndBarePass_Chunked)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSemHttp_TinyChunks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlFetchAndBarePass_TinyChunks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSemHttp_Small)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -12,9 +12,16 @@ void printLine(const std::string& line) {
     std::fflush(stdout);
 }
 
-// The one line on standard error that says why a request for url + suffix failed.
+// The one line on standard error that says why a request for url + suffix failed. A line end or
+// other control byte in the host's texts would break the line: it is shown as "?".
 void reportFailure(const std::string& url, const std::string& suffix, const std::string& reason) {
-    std::fprintf(stderr, "HTTP - Client: %s%s: %s\n", url.c_str(), suffix.c_str(), reason.c_str());
+    std::string line = "HTTP - Client: " + url + suffix + ": " + reason;
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }
 

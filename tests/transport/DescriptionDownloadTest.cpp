@@ -150,17 +150,22 @@ TEST(DescriptionDownloadRequests, NoLinkAndNoNameCanAddALineToTheRequest) {
     });
     test::StdoutCapture port;
     test::StderrCapture err;
+    std::string listed;
+    std::string named;
     {
         DescriptionDownload download(server.origin() + "/master/", "a");
-        EXPECT_EQ(fetchDescription(download, true, "a"), "safe");
+        listed = fetchDescription(download, true, "a");
     }
     {
         DescriptionDownload download(server.origin() + "/master/", "a.xml");
-        EXPECT_EQ(download.fetch("a.xml HTTP/1.1\r\nHost: evil\r\n\r\nGET /b.xml"), "");
+        named = download.fetch("a.xml HTTP/1.1\r\nHost: evil\r\n\r\nGET /b.xml");
     }
     port.text();
-    EXPECT_NE(err.text().find("the request path holds a space or a control byte"),
-              std::string::npos);
+    EXPECT_EQ(listed, "safe");
+    EXPECT_EQ(named, "");
+    EXPECT_EQ(err.text(), "HTTP - Client: " + server.origin() +
+                              "/master/a.xml HTTP/1.1??Host: evil????GET /b.xml: the request path "
+                              "holds a space or a control byte and is not sent\n");
     // (the last connection, closed without a request, may not be logged yet)
     const Strings requests = server.requests();
     ASSERT_GE(requests.size(), 2u);
@@ -176,10 +181,12 @@ TEST(DescriptionDownloadRequests, TheSchemeCountsOnlyAtTheStartInAnyLetterCase) 
     test::StdoutCapture out;
     test::StderrCapture err;
     DescriptionDownload hidden("abc://x" + hostAndPort + "/master/http://", "a.xml");
-    EXPECT_EQ(hidden.fetch("a.xml"), "");
+    const std::string hiddenText = hidden.fetch("a.xml");
     DescriptionDownload upperCase("HTTP://" + hostAndPort + "/master/", "a.xml");
-    EXPECT_EQ(upperCase.fetch("a.xml"), "ok");
+    const std::string upperCaseText = upperCase.fetch("a.xml");
     out.text();
+    EXPECT_EQ(hiddenText, "");
+    EXPECT_EQ(upperCaseText, "ok");
     EXPECT_NE(err.text().find("does not start with http:// or https://"), std::string::npos);
     EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -245,10 +252,12 @@ TEST(DescriptionDownloadFailures, AHostThatNeverAnswersIsGivenUpAfterTheConnectD
     test::StdoutCapture out;
     test::StderrCapture err;
     DescriptionDownload download(url, "scene.xml", HttpDeadlines{300, 300, 600});
-    EXPECT_EQ(download.fetch("scene.xml"), "");
-    EXPECT_EQ(out.text(), std::to_string(silent.port()) +
-                              "\nhost: 127.0.0.1 url: /master/\n"
-                              "Error at connecting to host: 127.0.0.1\n");
+    const std::string fetched = download.fetch("scene.xml");
+    const std::string printed = out.text();
+    EXPECT_EQ(fetched, "");
+    EXPECT_EQ(printed, std::to_string(silent.port()) +
+                           "\nhost: 127.0.0.1 url: /master/\n"
+                           "Error at connecting to host: 127.0.0.1\n");
     EXPECT_EQ(err.text(), "HTTP - Client: " + url + "scene.xml: no connection within 300 ms\n");
 }
 

@@ -57,6 +57,10 @@ TEST_F(HttpLoad, FailuresReturnOneAndKeepWhatTheDriversHave) {
     ASSERT_EQ(load(server.origin() + "/master/", "action.xml", false), 0);
     journal.clear();
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/master/";
+    const std::string description = readFileBytes(kServed + "/master/action.xml");
+    ScriptedHttpServer anyPath(
+        {{{{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(description.size()) +
+            "\r\n\r\n" + description}}}});
     struct Case {
         const char* name;
         std::string url;
@@ -72,8 +76,9 @@ TEST_F(HttpLoad, FailuresReturnOneAndKeepWhatTheDriversHave) {
          true},
         {"a URL that cannot be split", "http://127.0.0.1", "action.xml", false},
         {"not http at all", "gopher://127.0.0.1/", "action.xml", false},
+        // a server that would answer any request with a description
         {"a scheme that is not at the start",
-         "abc://x127.0.0.1:" + std::to_string(server.port()) + "/master/http://", "action.xml",
+         "abc://x127.0.0.1:" + std::to_string(anyPath.port()) + "/master/http://", "action.xml",
          false},
     };
     for (const Case& c : cases) {
