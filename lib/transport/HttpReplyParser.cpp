@@ -244,18 +244,30 @@ std::size_t HttpReplyParser::feedBody(const char* data, std::size_t size) {
     return size;
 }
 
-bool HttpReplyParser::lineByte(char c, std::size_t limit, const char* what) {
-    line_ += c;
-    const std::size_t size = line_.size();
-    if (size >= 2 && line_[size - 2] == '\r' && c == '\n') {
-        line_.resize(size - 2);
-        return true;
+std::size_t HttpReplyParser::takeLine(const char* data, std::size_t size, std::size_t limit,
+                                      const char* what, bool& ended) {
+    ended = false;
+    std::size_t at = 0;
+    while (at < size && !ended) {
+        const void* newline = std::memchr(data + at, '\n', size - at);
+        const std::size_t end =
+            newline == nullptr ? size : static_cast<const char*>(newline) - data + 1;
+        // Never hold more than the bound plus one byte: that byte shows the bound is passed.
+        const std::size_t take = std::min(end - at, limit + 1 - line_.size());
+        line_.append(data + at, take);
+        at += take;
+        const std::size_t length = line_.size();
+        ended = length >= 2 && line_[length - 2] == '\r' && line_[length - 1] == '\n';
+        if (!ended && length > limit) {
+            fail(std::string("The server's chunked reply does not parse: ") + what +
+                 " is longer than " + std::to_string(limit) + " bytes");
+            return at;
+        }
     }
-    if (size > limit) {
-        fail(std::string("The server's chunked reply does not parse: ") + what +
-             " is longer than " + std::to_string(limit) + " bytes");
+    if (ended) {
+        line_.resize(line_.size() - 2);
     }
-    return false;
+    return at;
 }
 
 void HttpReplyParser::chunkSizeLineDone() {
@@ -285,11 +297,15 @@ std::size_t HttpReplyParser::feedChunked(const char* data, std::size_t size) {
     std::size_t at = 0;
     while (at < size && state_ == State::NeedMore) {
         switch (step_) {
-            case Step::ChunkSize:
-                if (lineByte(data[at++], kMaxChunkLineBytes, "a chunk-size line")) {
+            case Step::ChunkSize: {
+                bool ended = false;
+                at +=
+                    takeLine(data + at, size - at, kMaxChunkLineBytes, "a chunk-size line", ended);
+                if (ended) {
                     chunkSizeLineDone();
                 }
                 break;
+            }
             case Step::ChunkData: {
                 const std::size_t take = std::min(size - at, length_);
                 body_.append(data + at, take);
@@ -310,17 +326,26 @@ std::size_t HttpReplyParser::feedChunked(const char* data, std::size_t size) {
                     step_ = Step::ChunkSize;
                 }
                 break;
-            case Step::Trailers:
-                if (++trailerBytes_ > kMaxHeadBytes) {
+            case Step::Trailers: {
+                bool ended = false;
+                const std::size_t taken =
+                    takeLine(data + at, size - at, kMaxHeadBytes, "a trailer line", ended);
+                at += taken;
+                trailerBytes_ += taken;
+                if (state_ != State::NeedMore) {
+                    break;
+                }
+                if (trailerBytes_ > kMaxHeadBytes) {
                     fail("The server's chunked reply does not parse: its trailer is larger than " +
                          sizeText(kMaxHeadBytes));
-                } else if (lineByte(data[at++], kMaxHeadBytes, "a trailer line")) {
+                } else if (ended) {
                     if (line_.empty()) {
                         complete();
                     }
                     line_.clear();
                 }
                 break;
+            }
             default:
                 at = size;  // not reached: the head and plain bodies have their own steps
                 break;

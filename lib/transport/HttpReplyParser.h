@@ -57,8 +57,10 @@ class HttpReplyParser {
     bool statusLineStartsWell() const;
     // Reads the status and picks the framing from the complete head.
     void readHead();
-    // Takes one byte of a line (chunk size or trailer); true when the line ended with CRLF.
-    bool lineByte(char c, std::size_t limit, const char* what);
+    // Takes the bytes of a line (chunk size or trailer) up to its CRLF, which sets ended and is
+    // dropped from line_; fails when the line passes limit. The count of bytes taken.
+    std::size_t takeLine(const char* data, std::size_t size, std::size_t limit, const char* what,
+                         bool& ended);
     void chunkSizeLineDone();
     void fail(std::string reason);
     void complete() { state_ = State::Complete; }
