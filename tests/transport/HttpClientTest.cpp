@@ -203,13 +203,18 @@ TEST(HttpClientReply, AServerThatStopsSendingEndsTheRequestAfterTheTimeout) {
 }
 
 TEST(HttpClientConnect, NoServerOrNoSuchHostFailsWithTheHostInTheErrorText) {
-    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(test::unusedPort()) + "/",
-                                   std::string("http://no-such-host.invalid/")}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"http://127.0.0.1:" + std::to_string(test::unusedPort()) + "/",
+         "the connection was refused"},
+        {"http://no-such-host.invalid/", "the host name no-such-host.invalid does not resolve"},
+    };
+    for (const auto& [url, reason] : cases) {
         test::StdoutCapture port;
         HttpClient client(url);
         port.text();
         EXPECT_FALSE(client.connectToHost()) << url;
         EXPECT_EQ(client.errorText(), "Error at connecting to host: " + client.host()) << url;
+        EXPECT_EQ(client.failureReason(), reason);
         EXPECT_FALSE(client.isConnected());
     }
 }
