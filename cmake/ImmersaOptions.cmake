@@ -27,9 +27,3 @@ if(IMMERSA_SANITIZER)
                         -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${IMMERSA_SANITIZER})
 endif()
-
-if(IMMERSA_BUILD_FUZZERS)
-    # Coverage feedback from the library code itself, not only from each fuzz target's own source:
-    # without it libFuzzer cannot tell inputs that reach new branches of a reader apart.
-    add_compile_options(-fsanitize=fuzzer-no-link)
-endif()

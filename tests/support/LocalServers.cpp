@@ -241,6 +241,10 @@ TlsFolderServer::TlsFolderServer(const std::string& folder, const TestCertificat
           true, 0);
 }
 
+SilentListener::SilentListener() {
+    start({"python3", kServers + "/silent_listener.py"}, true, 0);
+}
+
 int unusedPort() {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
