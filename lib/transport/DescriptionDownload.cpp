@@ -12,19 +12,34 @@ void printLine(const std::string& line) {
     std::fflush(stdout);
 }
 
+// The one line on standard error that says why a request for url + suffix failed. A line end or
+// other control byte in the host's texts would break the line: it is shown as "?".
+void reportFailure(const std::string& url, const std::string& suffix, const std::string& reason) {
+    std::string line = "HTTP - Client: " + url + suffix + ": " + reason;
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
-DescriptionDownload::DescriptionDownload(const std::string& url, const std::string& name)
+DescriptionDownload::DescriptionDownload(const std::string& url, const std::string& name,
+                                         const HttpDeadlines& deadlines)
     : url(url),
       name(name.substr(0, name.find(".xml"))),
-      secure(url.find("https://") != std::string::npos) {
+      secure(startsWithScheme(url, "https://")),
+      deadlines(deadlines) {
     if (!secure) {
-        client = std::make_unique<HttpClient>(url);
+        client = std::make_unique<HttpClient>(url, deadlines);
     }
 }
 
-std::vector<std::string> DescriptionDownload::cutListing(const std::string& page) {
-    std::vector<std::string> cut;
+Listing DescriptionDownload::cutListing(const std::string& page) {
+    Listing cut;
     std::size_t at = 0;  // where the rest of the page starts
     while (true) {
         // link target: from the quote before ".xml" up to its "l"
@@ -46,8 +61,11 @@ std::vector<std::string> DescriptionDownload::cutListing(const std::string& page
         if (bracket == std::string::npos || bracket < at) {
             break;
         }
-        cut.push_back(page.substr(quote + 1, target + 3 - quote));
-        cut.push_back(page.substr(bracket + 1, text + 3 - bracket));
+        ListingEntry entry{page.substr(quote + 1, target + 3 - quote),
+                           page.substr(bracket + 1, text + 3 - bracket)};
+        if (isSendableInRequest(entry.target)) {
+            cut.push_back(std::move(entry));
+        }
         at = text + 3;
     }
     return cut;
@@ -56,17 +74,22 @@ std::vector<std::string> DescriptionDownload::cutListing(const std::string& page
 std::string DescriptionDownload::fetchPage(const std::string& suffix) {
     if (secure) {
         HttpsClient https;
-        return https.get(url, suffix);
+        return https.get(url, suffix, deadlines);
     }
     if (!client->connectToHost()) {
         printLine(client->infoText());
         printLine(client->errorText());
+        reportFailure(url, suffix, client->failureReason());
         return "";
     }
-    return client->request(suffix);
+    std::string page = client->request(suffix);
+    if (!client->failureReason().empty()) {
+        reportFailure(url, suffix, client->failureReason());
+    }
+    return page;
 }
 
-std::vector<std::string> DescriptionDownload::listDescriptions() {
+Listing DescriptionDownload::listDescriptions() {
     const std::string page = fetchPage("");
     if (!secure) {
         client->disconnect();
@@ -77,14 +100,14 @@ std::vector<std::string> DescriptionDownload::listDescriptions() {
     return entries;
 }
 
-std::string DescriptionDownload::fetchListed(std::vector<std::string> list) {
+std::string DescriptionDownload::fetchListed(Listing list) {
     if (list.empty()) {
         return document;
     }
     std::string chosen;
-    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
-        if (list[i + 1].find(name) != std::string::npos) {
-            chosen = list[i];
+    for (const ListingEntry& entry : list) {
+        if (entry.text.find(name) != std::string::npos) {
+            chosen = entry.target;
             break;
         }
     }
@@ -102,7 +125,7 @@ std::string fetchDescription(DescriptionDownload& download, bool listMode,
         return download.fetch(name);
     }
     // An empty listing fails the load without a second request.
-    const std::vector<std::string> listed = download.listDescriptions();
+    const Listing listed = download.listDescriptions();
     return listed.empty() ? std::string() : download.fetchListed(listed);
 }
 

@@ -6,6 +6,7 @@
 #define IMMERSA_TRANSPORT_DESCRIPTIONDOWNLOAD_H
 
 #include "HttpClient.h"
+#include "HttpDeadlines.h"
 #include "HttpsClient.h"
 
 #include <memory>
@@ -14,34 +15,50 @@
 
 namespace immersa {
 
+// One link of a folder listing.
+struct ListingEntry {
+    std::string target;  // what the link points to, as it is requested ("action.xml")
+    std::string text;    // the text shown for it, which the name is looked for in
+
+    bool operator==(const ListingEntry& other) const {
+        return target == other.target && text == other.text;
+    }
+};
+
+using Listing = std::vector<ListingEntry>;
+
 class DescriptionDownload {
   public:
-    // name is cut before its first ".xml".
-    DescriptionDownload(const std::string& url, const std::string& name);
+    // name is cut before its first ".xml". A URL is secure when it starts with "https://" (in
+    // any letter case).
+    DescriptionDownload(const std::string& url, const std::string& name,
+                        const HttpDeadlines& deadlines = {});
 
-    // The folder listing at url as pairs of link target and link text, in page order. Empty when
-    // the server cannot be reached (its texts are printed) or the page links no ".xml" file.
-    std::vector<std::string> listDescriptions();
+    // The folder listing at url, in page order. Empty when the server cannot be reached (its
+    // texts are printed) or the page links no ".xml" file.
+    Listing listDescriptions();
     // The text of the first listed file whose link text contains the name (the base path itself
     // when none does); the last one fetched when list is empty.
-    std::string fetchListed(std::vector<std::string> list);
-    // The text at url's path followed by suffix; empty after a failure.
+    std::string fetchListed(Listing list);
+    // The text at url's path followed by suffix; empty after a failure. A failed request is
+    // reported as one line on standard error.
     std::string fetch(const std::string& suffix);
 
-    // The pairs of link target and link text of a listing page. A page ends where an entry is
-    // incomplete.
-    static std::vector<std::string> cutListing(const std::string& page);
+    // The links of a listing page. A page ends where an entry is incomplete; a link whose target
+    // could not be sent as it is (a space, a control byte or DEL in it) is skipped.
+    static Listing cutListing(const std::string& page);
 
   private:
-    // The page at url itself, over either protocol.
+    // The page at url followed by suffix, over either protocol.
     std::string fetchPage(const std::string& suffix);
 
     std::unique_ptr<HttpClient> client;
-    std::vector<std::string> entries;
+    Listing entries;
     std::string document;
     std::string url;
     std::string name;
     bool secure;
+    HttpDeadlines deadlines;
 };
 
 // The description a load asks for: with listMode the listed file whose link text contains the

@@ -32,11 +32,31 @@ void reportUnresolved(long code, const std::string& reason) {
     }
 }
 
+// What a time-out that ended a GET means, in the words of the HTTP client's reasons.
+std::string timeoutReason(platform::HttpsTimeout timeout, const HttpDeadlines& deadlines) {
+    switch (timeout) {
+        case platform::HttpsTimeout::Connect:
+            return "no connection within " + durationText(deadlines.connectMs);
+        case platform::HttpsTimeout::Idle:
+            return "no data for " + durationText(deadlines.idleMs);
+        default:
+            return "no complete reply within " + durationText(deadlines.replyMs);
+    }
+}
+
+// "404 Not Found" from "HTTP/1.1 404 Not Found"; the number alone when no line came.
+std::string statusText(const platform::HttpsResult& result) {
+    const std::size_t space = result.statusLine.find(' ');
+    return space == std::string::npos ? std::to_string(result.status)
+                                      : result.statusLine.substr(space + 1);
+}
+
 }  // namespace
 
-std::string HttpsClient::get(const std::string& url, const std::string& suffix) {
+std::string HttpsClient::get(const std::string& url, const std::string& suffix,
+                             const HttpDeadlines& deadlines) {
     // "https://host[:port]/path": the port, when named, is kept with the host.
-    const std::size_t scheme = url.rfind("https://", 0) == 0 ? 8 : std::string::npos;
+    const std::size_t scheme = startsWithScheme(url, "https://") ? 8 : std::string::npos;
     const std::size_t slash =
         scheme == std::string::npos ? std::string::npos : url.find('/', scheme);
     if (slash == std::string::npos || slash == scheme) {
@@ -49,7 +69,9 @@ std::string HttpsClient::get(const std::string& url, const std::string& suffix) 
     const std::string host = url.substr(scheme, slash - scheme);
     const std::string fullUrl = "https://" + host + url.substr(slash) + suffix;
 
-    platform::HttpsResult result = platform::httpsGet(fullUrl, kAgent, kMaxReplyBytes);
+    const platform::HttpsLimits limits{kMaxReplyBytes, deadlines.connectMs, deadlines.idleMs,
+                                       deadlines.replyMs};
+    platform::HttpsResult result = platform::httpsGet(fullUrl, kAgent, limits);
     if (!result.sessionOpened) {
         printLine("session error");
         platform::showMessageBox(kCaption, "HTTPS - Error opening session.");
@@ -59,11 +81,21 @@ std::string HttpsClient::get(const std::string& url, const std::string& suffix) 
     if (!result.requestOpened) {
         printLine("request open error");
         platform::showMessageBox(kCaption, "HTTPS - Error sending request.");
-        reportUnresolved(result.errorCode, result.reason);
+        reportUnresolved(result.errorCode, fullUrl + ": " + result.reason);
         return "";
     }
     if (!result.exchanged) {
-        reportUnresolved(result.errorCode, result.reason);
+        const std::string reason = result.timeout == platform::HttpsTimeout::None
+                                       ? result.reason
+                                       : timeoutReason(result.timeout, deadlines);
+        reportUnresolved(result.errorCode, fullUrl + ": " + reason);
+        return "";
+    }
+    if (result.status < 200 || result.status > 299) {
+        // An error page is no description, whatever its body holds.
+        std::fprintf(stderr, "%s: %s: the server answered %s\n", kCaption, fullUrl.c_str(),
+                     statusText(result).c_str());
+        std::fflush(stderr);
         return "";
     }
     return std::move(result.body);

@@ -4,15 +4,19 @@
 #ifndef IMMERSA_TRANSPORT_HTTPSCLIENT_H
 #define IMMERSA_TRANSPORT_HTTPSCLIENT_H
 
+#include "HttpDeadlines.h"
+
 #include <string>
 
 namespace immersa {
 
 class HttpsClient {
   public:
-    // The body of url's path followed by suffix, whatever the response's status; an empty text
-    // after a failure.
-    std::string get(const std::string& url, const std::string& suffix);
+    // The body of url's path followed by suffix when the status is 2xx; an empty text after a
+    // failure, a reply with any other status (its status is printed on standard error) or one
+    // that does not end within the deadlines.
+    std::string get(const std::string& url, const std::string& suffix,
+                    const HttpDeadlines& deadlines = {});
 };
 
 }  // namespace immersa

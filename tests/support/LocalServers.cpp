@@ -167,4 +167,8 @@ TlsFolderServer::TlsFolderServer(const std::string& folder, const TestCertificat
           true, 0);
 }
 
+SilentListener::SilentListener() {
+    start({"python3", kServers + "/silent_listener.py"}, true, 0);
+}
+
 }  // namespace immersa::test

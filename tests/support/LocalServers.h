@@ -84,10 +84,18 @@ struct TestCertificates {
     std::string serverKey;
 };
 
-// An HTTPS static-file server over folder with the test certificates.
+// An HTTPS static-file server over folder with the test certificates. "/status/NNN/PATH" serves
+// PATH with the status NNN; "/dribble/PATH" announces 1000 bytes and sends 2 bytes a second.
 class TlsFolderServer : public ServerProcess {
   public:
     TlsFolderServer(const std::string& folder, const TestCertificates& certificates);
+};
+
+// A port on 127.0.0.1 where a connection attempt gets no answer: a listener that never accepts,
+// its queue full.
+class SilentListener : public ServerProcess {
+  public:
+    SilentListener();
 };
 
 // A port on 127.0.0.1 where nothing listens (for "cannot connect").

@@ -27,10 +27,11 @@ std::string helperProgram(const std::string& name);
 // only.
 const char* tlsServerName();
 
-// The error numbers the HTTPS stack reports for a refused connection and for a server certificate
-// from a CA nobody trusts.
+// The error numbers the HTTPS stack reports for a refused connection, for a server certificate
+// from a CA nobody trusts, and for a bound that ran out.
 long httpsRefusedCode();
 long httpsUntrustedCode();
+long httpsTimeoutCode();
 
 // The bytes the C runtime's heap has handed out and not taken back; 0 when the allocator cannot
 // tell (a sanitizer's).

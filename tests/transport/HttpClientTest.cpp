@@ -26,6 +26,7 @@ TEST(HttpClientUrl, SplitsHostPortAndPath) {
         {"http://example.org:81/master/", "example.org", 81, "/master/", "81\n"},
         {"http://127.0.0.1:8080/", "127.0.0.1", 8080, "/", "8080\n"},
         {"https://example.org/a/b", "example.org", 80, "/a/b", ""},
+        {"HTTP://example.org/a", "example.org", 80, "/a", ""},
     };
     for (const Case& c : cases) {
         test::StdoutCapture out;
@@ -43,6 +44,9 @@ TEST(HttpClientUrl, AUrlThatCannotBeSplitNeverConnectsAndSaysWhy) {
     const std::pair<const char*, const char*> cases[] = {
         {"ftp://example.org/a", "does not start with http:// or https://"},
         {"example.org/a", "does not start with http:// or https://"},
+        {"abc://x127.0.0.1:18100/master/http://", "does not start with http:// or https://"},
+        {"http://exa mple.org/a", "its host holds a space or a control byte"},
+        {"http://example.org\r\nX-Evil/a", "its host holds a space or a control byte"},
         {"http://example.org", "no / after the host"},
         {"http:///path", "names no host"},
         {"http://example.org:0/a", "is not a number from 1 to 65535"},
@@ -82,6 +86,12 @@ TEST(HttpClientRequest, TheRequestTextIsFixedByteForByte) {
               "Connection: keep-alive\r\n"
               "\r\n");
     EXPECT_EQ(HttpClient::buildRequest("POST", "/", "h"), "");
+    for (const char* unsendable : {" ", "\r", "\n", "\t", "\x01", "\x7f"}) {
+        EXPECT_EQ(HttpClient::buildRequest("GET", std::string("/a") + unsendable + "b", "h"), "")
+            << static_cast<int>(unsendable[0]);
+        EXPECT_EQ(HttpClient::buildRequest("GET", "/", std::string("h") + unsendable), "");
+    }
+    EXPECT_NE(HttpClient::buildRequest("GET", "/caf\xc3\xa9.xml", "h"), "");  // UTF-8 is sent
 }
 
 // One request to a scripted server that sends reply; returns the result and the client's texts.
@@ -91,11 +101,10 @@ struct Exchange {
     std::string info;
 };
 
-Exchange exchange(const ScriptedReply& reply, int timeoutMs = kReceiveTimeoutMs) {
+Exchange exchange(const ScriptedReply& reply, const HttpDeadlines& deadlines = {}) {
     ScriptedHttpServer server({reply});
     test::StdoutCapture quiet;
-    HttpClient client(server.origin() + "/");
-    client.setReceiveTimeout(timeoutMs);
+    HttpClient client(server.origin() + "/", deadlines);
     Exchange done;
     if (!client.connectToHost()) {
         done.error = client.errorText();
@@ -187,19 +196,25 @@ TEST(HttpClientReply, IncompleteOrMalformedRepliesYieldNothingAndSayWhy) {
 
 TEST(HttpClientReply, AServerThatStopsSendingEndsTheRequestAfterTheTimeout) {
     const Exchange done =
-        exchange({{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nstuck"}}, false}, 300);
+        exchange({{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nstuck"}}, false},
+                 HttpDeadlines{1000, 300, 5000});
     EXPECT_EQ(done.result, "");
     EXPECT_EQ(done.error, "Error at reading data from socket ... no data for 300 ms");
 }
 
 TEST(HttpClientConnect, NoServerOrNoSuchHostFailsWithTheHostInTheErrorText) {
-    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(test::unusedPort()) + "/",
-                                   std::string("http://no-such-host.invalid/")}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"http://127.0.0.1:" + std::to_string(test::unusedPort()) + "/",
+         "the connection was refused"},
+        {"http://no-such-host.invalid/", "the host name no-such-host.invalid does not resolve"},
+    };
+    for (const auto& [url, reason] : cases) {
         test::StdoutCapture port;
         HttpClient client(url);
         port.text();
         EXPECT_FALSE(client.connectToHost()) << url;
         EXPECT_EQ(client.errorText(), "Error at connecting to host: " + client.host()) << url;
+        EXPECT_EQ(client.failureReason(), reason);
         EXPECT_FALSE(client.isConnected());
     }
 }

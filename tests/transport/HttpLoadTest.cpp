@@ -3,6 +3,7 @@
 #include "support/InstallationFolder.h"
 #include "support/LocalServers.h"
 #include "support/OutputCapture.h"
+#include "support/TempDirectory.h"
 
 #include <immersa/Immersa.h>
 
@@ -56,6 +57,10 @@ TEST_F(HttpLoad, FailuresReturnOneAndKeepWhatTheDriversHave) {
     ASSERT_EQ(load(server.origin() + "/master/", "action.xml", false), 0);
     journal.clear();
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/master/";
+    const std::string description = readFileBytes(kServed + "/master/action.xml");
+    ScriptedHttpServer anyPath(
+        {{{{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(description.size()) +
+            "\r\n\r\n" + description}}}});
     struct Case {
         const char* name;
         std::string url;
@@ -71,11 +76,47 @@ TEST_F(HttpLoad, FailuresReturnOneAndKeepWhatTheDriversHave) {
          true},
         {"a URL that cannot be split", "http://127.0.0.1", "action.xml", false},
         {"not http at all", "gopher://127.0.0.1/", "action.xml", false},
+        // a server that would answer any request with a description
+        {"a scheme that is not at the start",
+         "abc://x127.0.0.1:" + std::to_string(anyPath.port()) + "/master/http://", "action.xml",
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(load(c.url, c.data, c.listMode), 1) << c.name;
         EXPECT_EQ(facade->getTimeScale(), 0u) << c.name;
         EXPECT_TRUE(facade->isEffectsLoaded()) << c.name;
+    }
+    EXPECT_TRUE(journal.linesWith("setEffects").empty());
+}
+
+// Replies whose body is a good description but that are no successful HTTP reply.
+TEST_F(HttpLoad, ErrorRepliesAndRepliesThatAreNotHttpFailTheLoadAndSayWhy) {
+    const std::string description = readFileBytes(kServed + "/master/action.xml");
+    const std::string length = std::to_string(description.size());
+    ScriptedHttpServer scripted({
+        {{{"XXXXXXXXX200 nonsense\r\nContent-Length: " + length + "\r\n\r\n" + description}}},
+        {{{"HTTP/1.1 404 Not Found\r\nContent-Length: " + length + "\r\n\r\n" + description}}},
+    });
+    TestCertificates certificates;
+    TlsFolderServer tls(kServed, certificates);
+    ScopedEnvironment trust(kCaFileSetting, certificates.caCertificate);
+    struct Case {
+        std::string url;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {scripted.origin() + "/master/", "does not start with an HTTP/1.x status line"},
+        {scripted.origin() + "/master/", "the server answered 404 Not Found"},
+        {tls.origin("https") + "/status/404/master/", "the server answered 404 Not Found"},
+        {tls.origin("https") + "/status/500/master/", "the server answered 500"},
+    };
+    for (const Case& c : cases) {
+        StdoutCapture quiet;
+        StderrCapture err;
+        EXPECT_EQ(facade->loadSEMHTTP(c.url.c_str(), "action.xml", false), 1) << c.url;
+        quiet.text();
+        const std::string printed = err.text();
+        EXPECT_NE(printed.find(c.reason), std::string::npos) << c.url << ": " << printed;
     }
     EXPECT_TRUE(journal.linesWith("setEffects").empty());
 }

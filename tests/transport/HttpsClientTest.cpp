@@ -64,21 +64,52 @@ TEST_F(HttpsClientTest, WithoutTheCaTheCertificateCheckFailsTheRequest) {
     EXPECT_NE(fetched.err.find("certificate"), std::string::npos) << fetched.err;  // and why
 }
 
-TEST_F(HttpsClientTest, AnErrorPageIsReturnedAsItIs) {
+TEST_F(HttpsClientTest, AnErrorStatusFailsTheRequestWhateverItsBodyHolds) {
     ScopedEnvironment trust(platform::kExtraCaFileVariable, certificates.caCertificate);
-    const Fetched fetched = get(base, "missing.xml");
-    EXPECT_NE(fetched.text.find("404"), std::string::npos) << fetched.text;
-    EXPECT_EQ(fetched.err, "");
+    const std::string origin = server.origin("https");
+    struct Case {
+        std::string base;
+        const char* suffix;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {base, "missing.xml", "404 File not found"},
+        // a description served as an error page
+        {origin + "/status/404/master/", "action.xml", "404 Not Found"},
+        {origin + "/status/500/master/", "action.xml", "500 Internal Server Error"},
+    };
+    for (const Case& c : cases) {
+        const Fetched fetched = get(c.base, c.suffix);
+        EXPECT_EQ(fetched.text, "") << c.base;
+        EXPECT_EQ(fetched.out, c.base + c.suffix + "\n");  // no message box
+        EXPECT_EQ(fetched.err, "HTTPS - Client: " + c.base + c.suffix + ": the server answered " +
+                                   c.answer + "\n");
+    }
+    EXPECT_EQ(get(origin + "/status/203/master/", "action.xml").text,
+              test::readFileBytes(kServed + "/master/action.xml"));
+}
+
+TEST_F(HttpsClientTest, AServerThatSendsTooSlowlyIsCutOffAtTheReplyDeadline) {
+    ScopedEnvironment trust(platform::kExtraCaFileVariable, certificates.caCertificate);
+    const std::string url = server.origin("https") + "/dribble/";
+    test::StdoutCapture out;
+    test::StderrCapture err;
+    const std::string timeoutCode = std::to_string(test::httpsTimeoutCode());
+    EXPECT_EQ(HttpsClient().get(url, "action.xml", HttpDeadlines{2000, 10000, 1500}), "");
+    EXPECT_EQ(out.text(), url + "action.xml\nError " + timeoutCode + " has occurred.\n");
+    EXPECT_EQ(err.text(), "HTTPS - Client: Error " + timeoutCode + kUnresolvedBox +
+                              "HTTPS - Client: " + url +
+                              "action.xml: no complete reply within 1500 ms\n");
 }
 
 TEST_F(HttpsClientTest, ASecureDownloadListsThroughTheHttpsClient) {
     ScopedEnvironment trust(platform::kExtraCaFileVariable, certificates.caCertificate);
     test::StdoutCapture quiet;
     DescriptionDownload download(base, "action.xml");
-    const std::vector<std::string> listed = download.listDescriptions();
+    const Listing listed = download.listDescriptions();
     const std::string fetched = download.fetchListed(listed);
     quiet.text();
-    EXPECT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed.size(), 2u);
     EXPECT_EQ(fetched, test::readFileBytes(kServed + "/master/action-cut.xml"));
 }
 

@@ -19,6 +19,19 @@ struct Download {
     bool tooLarge = false;
 };
 
+// Keeps the last status line: after a redirect or an interim reply, the final one.
+std::size_t collectStatusLine(char* data, std::size_t size, std::size_t count, void* context) {
+    const std::size_t bytes = size * count;
+    std::string line(data, bytes);
+    if (line.rfind("HTTP/", 0) == 0) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        *static_cast<std::string*>(context) = line;
+    }
+    return bytes;
+}
+
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* context) {
     Download& download = *static_cast<Download*>(context);
     const std::size_t bytes = size * count;
@@ -30,6 +43,18 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* conte
     return bytes;
 }
 
+// libcurl gives one code for all its time-outs; the times it took tell them apart.
+HttpsTimeout whichTimeout(CURL* curl, const HttpsLimits& limits) {
+    curl_off_t connected = 0;
+    curl_off_t total = 0;
+    curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected);  // after the TLS handshake
+    curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &total);
+    if (total / 1000 >= limits.totalMs) {
+        return HttpsTimeout::Total;
+    }
+    return connected == 0 ? HttpsTimeout::Connect : HttpsTimeout::Idle;
+}
+
 bool curlReady() {
     static std::once_flag once;
     static bool ready = false;
@@ -39,7 +64,7 @@ bool curlReady() {
 
 }  // namespace
 
-HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size_t maxBody) {
+HttpsResult httpsGet(const std::string& url, const std::string& agent, const HttpsLimits& limits) {
     HttpsResult result;
     CURL* curl = curlReady() ? curl_easy_init() : nullptr;
     if (curl == nullptr) {
@@ -49,7 +74,7 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size
     }
     result.sessionOpened = true;
     char reason[CURL_ERROR_SIZE] = {};
-    Download download{&result.body, maxBody};
+    Download download{&result.body, limits.maxBody};
     const bool accepted = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
                           curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
                           curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK;
@@ -69,16 +94,24 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
     }
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // no signals in a host's threads
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalMs));
+    // libcurl's idle bound counts whole seconds of less than 1 byte per second.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 10L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((limits.idleMs + 999) / 1000));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectStatusLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result.statusLine);
     const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     if (code == CURLE_OK) {
         result.exchanged = true;
     } else {
         result.errorCode = code;
+        if (code == CURLE_OPERATION_TIMEDOUT) {
+            result.timeout = whichTimeout(curl, limits);
+        }
         result.reason = download.tooLarge   ? "the reply is larger than the limit"
                         : reason[0] != '\0' ? reason
                                             : curl_easy_strerror(code);

@@ -1,9 +1,10 @@
-// TCP connections on BSD sockets: getaddrinfo, connect, poll-bounded receives.
+// TCP connections on BSD sockets: getaddrinfo, a connect bounded by poll, poll-bounded receives.
 #include "platform/Sockets.h"
 
 #include <cerrno>
 #include <vector>
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,14 +13,61 @@
 
 namespace immersa::platform {
 
+namespace {
+
+int descriptorOf(SocketHandle handle) {
+    return static_cast<int>(handle);
+}
+
+// Waits for events on descriptor for at most timeoutMs, retrying after signals. The poll result.
+int waitFor(int descriptor, short events, int timeoutMs) {
+    pollfd wait{descriptor, events, 0};
+    int ready;
+    while ((ready = poll(&wait, 1, timeoutMs < 0 ? 0 : timeoutMs)) < 0 && errno == EINTR) {
+    }
+    return ready;
+}
+
+// Connects descriptor to address within timeoutMs: a non-blocking connect, a wait for the socket
+// to become writable, then the connect's own result. The descriptor is blocking again afterwards.
+ConnectFailure connectWithin(int descriptor, const addrinfo& address, int timeoutMs) {
+    const int flags = fcntl(descriptor, F_GETFL, 0);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) < 0) {
+        return ConnectFailure::NoSocket;
+    }
+    ConnectFailure result = ConnectFailure::None;
+    if (::connect(descriptor, address.ai_addr, address.ai_addrlen) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR) {
+            result = ConnectFailure::Refused;
+        } else {
+            const int ready = waitFor(descriptor, POLLOUT, timeoutMs);
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (ready == 0) {
+                result = ConnectFailure::TimedOut;
+            } else if (ready < 0 ||
+                       getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) != 0 ||
+                       error != 0) {
+                result = ConnectFailure::Refused;
+            }
+        }
+    }
+    if (result == ConnectFailure::None && fcntl(descriptor, F_SETFL, flags) < 0) {
+        result = ConnectFailure::NoSocket;
+    }
+    return result;
+}
+
+}  // namespace
+
 bool startSocketService() {
-    return true;
+    return true;  // the system's sockets are always on
 }
 
 void endSocketService() {}
 
 std::unique_ptr<TcpConnection> TcpConnection::connect(const std::string& host, std::uint16_t port,
-                                                      ConnectFailure& failure) {
+                                                      int timeoutMs, ConnectFailure& failure) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -41,21 +89,26 @@ std::unique_ptr<TcpConnection> TcpConnection::connect(const std::string& host, s
             candidates.push_back(address);
         }
     }
-    failure = ConnectFailure::NoAnswer;
+    // The most telling reason wins: an address that gave no answer says more than one that
+    // refused, and either says more than a socket that could not be made.
+    failure = ConnectFailure::NoSocket;
     int connected = -1;
     for (const addrinfo* address : candidates) {
         const int descriptor =
             socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
         if (descriptor < 0) {
-            failure = ConnectFailure::NoSocket;
             continue;
         }
-        if (::connect(descriptor, address->ai_addr, address->ai_addrlen) == 0) {
+        const ConnectFailure attempt = connectWithin(descriptor, *address, timeoutMs);
+        if (attempt == ConnectFailure::None) {
             connected = descriptor;
             break;
         }
         close(descriptor);
-        failure = ConnectFailure::NoAnswer;
+        if (attempt == ConnectFailure::TimedOut ||
+            (attempt == ConnectFailure::Refused && failure != ConnectFailure::TimedOut)) {
+            failure = attempt;
+        }
     }
     freeaddrinfo(found);
     if (connected < 0) {
@@ -66,7 +119,7 @@ std::unique_ptr<TcpConnection> TcpConnection::connect(const std::string& host, s
 }
 
 TcpConnection::~TcpConnection() {
-    close(descriptor_);
+    close(descriptorOf(handle_));
 }
 
 bool TcpConnection::sendAll(const std::string& bytes) {
@@ -75,7 +128,7 @@ bool TcpConnection::sendAll(const std::string& bytes) {
         // MSG_NOSIGNAL: a peer that went away is an error to report, not a signal that kills the
         // host.
         const ssize_t count =
-            send(descriptor_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            send(descriptorOf(handle_), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -89,10 +142,7 @@ bool TcpConnection::sendAll(const std::string& bytes) {
 
 ReceiveStatus TcpConnection::receive(char* buffer, std::size_t size, int timeoutMs,
                                      std::size_t& received) {
-    pollfd wait{descriptor_, POLLIN, 0};
-    int ready;
-    while ((ready = poll(&wait, 1, timeoutMs)) < 0 && errno == EINTR) {
-    }
+    const int ready = waitFor(descriptorOf(handle_), POLLIN, timeoutMs);
     if (ready == 0) {
         return ReceiveStatus::TimedOut;
     }
@@ -100,7 +150,7 @@ ReceiveStatus TcpConnection::receive(char* buffer, std::size_t size, int timeout
         return ReceiveStatus::Failed;
     }
     ssize_t count;
-    while ((count = recv(descriptor_, buffer, size, 0)) < 0 && errno == EINTR) {
+    while ((count = recv(descriptorOf(handle_), buffer, size, 0)) < 0 && errno == EINTR) {
     }
     if (count < 0) {
         return ReceiveStatus::Failed;

@@ -13,6 +13,7 @@
 #include <wincrypt.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,8 +25,44 @@ const char* const kExtraCaFileVariable = "IMMERSA_CA_FILE";
 
 namespace {
 
-// The same bounds as elsewhere: 10 s to resolve and to connect, 10 s without progress.
-constexpr int kTimeoutMs = 10000;
+// The time left of a GET's bounds: each blocking WinHTTP call gets the bound of its phase, cut to
+// what the total bound leaves, so that the whole GET ends within the total.
+class Deadline {
+  public:
+    explicit Deadline(const HttpsLimits& limits) : limits_(limits), start_(GetTickCount64()) {}
+
+    int remainingMs() const {
+        const ULONGLONG spent = GetTickCount64() - start_;
+        return spent >= static_cast<ULONGLONG>(limits_.totalMs)
+                   ? 0
+                   : limits_.totalMs - static_cast<int>(spent);
+    }
+
+    // Sets the request's time-outs for a phase bounded by phaseMs, and remembers which bound
+    // binds: the phase's own (reported as phase) or the total.
+    void enter(HINTERNET request, int phaseMs, HttpsTimeout phase) {
+        const int left = remainingMs();
+        binding_ = left < phaseMs ? HttpsTimeout::Total : phase;
+        const int bound = std::max(1, std::min(phaseMs, left));
+        // No bound of ours on the name lookup, as elsewhere.
+        WinHttpSetTimeouts(request, 0, bound, bound, bound);
+    }
+
+    // The bound that ended a call that failed with error.
+    HttpsTimeout timeoutOf(DWORD error) const {
+        return isTimeout(error) ? binding_ : HttpsTimeout::None;
+    }
+
+    // WinHTTP's time-out; Wine's hands on the socket's own (WSAETIMEDOUT) from a read.
+    static bool isTimeout(DWORD error) {
+        return error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT;
+    }
+
+  private:
+    HttpsLimits limits_;
+    ULONGLONG start_;
+    HttpsTimeout binding_ = HttpsTimeout::None;
+};
 
 // A WinHTTP handle, closed with its owner.
 class InternetHandle {
@@ -71,6 +108,29 @@ std::string failureText(DWORD code) {
 void fail(HttpsResult& result, DWORD code, const std::string& what) {
     result.errorCode = static_cast<long>(code);
     result.reason = what + ": " + failureText(code);
+    result.body.clear();
+}
+
+// The response's status code and line ("HTTP/1.1 404 Not Found").
+void readStatus(HINTERNET request, HttpsResult& result) {
+    DWORD code = 0;
+    DWORD size = sizeof code;
+    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                            WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX)) {
+        result.status = static_cast<long>(code);
+    }
+    auto header = [request](DWORD which) {
+        wchar_t text[256] = {};
+        DWORD bytes = sizeof text - sizeof(wchar_t);
+        return WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, text, &bytes,
+                                   WINHTTP_NO_HEADER_INDEX)
+                   ? toUtf8(text)
+                   : std::string();
+    };
+    const std::string version = header(WINHTTP_QUERY_VERSION);
+    const std::string text = header(WINHTTP_QUERY_STATUS_TEXT);
+    result.statusLine = (version.empty() ? "HTTP/1.1" : version) + " " +
+                        std::to_string(result.status) + (text.empty() ? "" : " " + text);
 }
 
 // The certificates of a PEM file, in a memory store; null when the file holds none.
@@ -214,8 +274,9 @@ bool isCertificateFailure(DWORD code) {
 
 }  // namespace
 
-HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size_t maxBody) {
+HttpsResult httpsGet(const std::string& url, const std::string& agent, const HttpsLimits& limits) {
     HttpsResult result;
+    Deadline deadline(limits);
     InternetHandle session(WinHttpOpen(toWide(agent).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
                                        WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) {
@@ -223,7 +284,6 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size
         return result;
     }
     result.sessionOpened = true;
-    WinHttpSetTimeouts(session.get(), kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
 
     const std::wstring wideUrl = toWide(url);
     URL_COMPONENTS parts{};
@@ -255,6 +315,8 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size
         return result;
     }
 
+    // The connect and the TLS handshake happen in the send.
+    deadline.enter(request.get(), limits.connectMs, HttpsTimeout::Connect);
     bool sent = WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                                    WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
     DWORD error = sent ? ERROR_SUCCESS : GetLastError();
@@ -270,6 +332,7 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size
             fail(result, error, "the server's certificate is not trusted (" + problem + ")");
             return result;
         }
+        deadline.enter(request.get(), limits.connectMs, HttpsTimeout::Connect);
         sent =
             WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags) &&
             WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
@@ -284,24 +347,33 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size
         CertCloseStore(extraCas, 0);
     }
     if (!sent) {
-        fail(result, error, "the request could not be sent");
+        result.timeout = deadline.timeoutOf(error);
+        fail(result, Deadline::isTimeout(error) ? ERROR_WINHTTP_TIMEOUT : error,
+             "the request could not be sent");
         return result;
     }
+    // From here on every wait is bounded by the idle bound (and what the total leaves).
+    const auto failedWaiting = [&](const char* what) {
+        const DWORD code = GetLastError();
+        result.timeout = deadline.timeoutOf(code);
+        fail(result, Deadline::isTimeout(code) ? ERROR_WINHTTP_TIMEOUT : code, what);
+        return result;
+    };
+    deadline.enter(request.get(), limits.idleMs, HttpsTimeout::Idle);
     if (!WinHttpReceiveResponse(request.get(), nullptr)) {
-        fail(result, GetLastError(), "no response came");
-        return result;
+        return failedWaiting("no response came");
     }
+    readStatus(request.get(), result);
     for (;;) {
+        deadline.enter(request.get(), limits.idleMs, HttpsTimeout::Idle);
         DWORD available = 0;
         if (!WinHttpQueryDataAvailable(request.get(), &available)) {
-            fail(result, GetLastError(), "the response broke off");
-            result.body.clear();
-            return result;
+            return failedWaiting("the response broke off");
         }
         if (available == 0) {
             break;
         }
-        if (result.body.size() + available > maxBody) {
+        if (result.body.size() + available > limits.maxBody) {
             result.errorCode = ERROR_NOT_ENOUGH_MEMORY;
             result.reason = "the reply is larger than the limit";
             result.body.clear();
@@ -311,9 +383,7 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, std::size
         result.body.resize(start + available);
         DWORD read = 0;
         if (!WinHttpReadData(request.get(), &result.body[start], available, &read)) {
-            fail(result, GetLastError(), "the response broke off");
-            result.body.clear();
-            return result;
+            return failedWaiting("the response broke off");
         }
         result.body.resize(start + read);
     }

@@ -41,6 +41,10 @@ long httpsUntrustedCode() {
     return 60;  // CURLE_PEER_FAILED_VERIFICATION
 }
 
+long httpsTimeoutCode() {
+    return 28;  // CURLE_OPERATION_TIMEDOUT
+}
+
 std::string helperPath(const std::string& path) {
     return path;
 }

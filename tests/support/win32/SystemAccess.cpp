@@ -77,6 +77,10 @@ long httpsUntrustedCode() {
     return runsUnderWine() ? 12157 : 12175;
 }
 
+long httpsTimeoutCode() {
+    return 12002;  // ERROR_WINHTTP_TIMEOUT
+}
+
 std::string helperPath(const std::string& path) {
     return unixPathOf(path);
 }
