@@ -12,14 +12,6 @@ bool currentDirectory(std::string& folder);
 // The value of the environment variable name. False, and value unchanged, when it is not set.
 bool environmentVariable(const char* name, std::string& value);
 
-// Sets the environment variable name to value for this process (and the C runtime's getenv).
-// False when the system refuses.
-bool setEnvironmentVariable(const char* name, const std::string& value);
-
-// The full path of the running program's file. False, and path unchanged, when the system
-// cannot tell.
-bool executablePath(std::string& path);
-
 }  // namespace immersa::platform
 
 #endif

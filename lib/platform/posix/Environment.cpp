@@ -1,11 +1,8 @@
-// Working directory and environment through getcwd, getenv and setenv; the program's path from
-// /proc/self/exe.
+// Working directory and environment through getcwd and getenv.
 #include "platform/Environment.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -30,20 +27,6 @@ bool environmentVariable(const char* name, std::string& value) {
         return false;
     }
     value = found;
-    return true;
-}
-
-bool setEnvironmentVariable(const char* name, const std::string& value) {
-    return setenv(name, value.c_str(), 1) == 0;
-}
-
-bool executablePath(std::string& path) {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return false;
-    }
-    path = executable.string();
     return true;
 }
 

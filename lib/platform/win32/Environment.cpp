@@ -1,12 +1,9 @@
-// Working directory and environment through GetCurrentDirectoryW, GetEnvironmentVariableW and
-// _wputenv_s; the program's path through GetModuleFileNameW.
+// Working directory and environment through GetCurrentDirectoryW and GetEnvironmentVariableW.
 #include "platform/Environment.h"
 
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
-
-#include <cstdlib>
 
 namespace immersa::platform {
 
@@ -47,31 +44,6 @@ bool environmentVariable(const char* name, std::string& value) {
             return true;
         }
         buffer.resize(length);  // the size needed, with the terminator
-    }
-}
-
-bool setEnvironmentVariable(const char* name, const std::string& value) {
-    // The C runtime's copy and the system's at once.
-    return _wputenv_s(toWide(name).c_str(), toWide(value).c_str()) == 0;
-}
-
-bool executablePath(std::string& path) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return false;
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            path = toUtf8(buffer);
-            return true;
-        }
-        if (buffer.size() > 32768) {  // the longest path the system has
-            return false;
-        }
-        buffer.resize(buffer.size() * 2);  // cut short: try a larger buffer
     }
 }
 
