@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
@@ -43,13 +44,13 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* conte
     return bytes;
 }
 
-// libcurl gives one code for all its time-outs; the times it took tell them apart.
-HttpsTimeout whichTimeout(CURL* curl, const HttpsLimits& limits) {
+// libcurl gives one code for all its time-outs; the times it took tell them apart. The whole
+// GET's time is measured around it: libcurl's own total time may start after its total bound's
+// clock and read a little short of the bound that ended it.
+HttpsTimeout whichTimeout(CURL* curl, const HttpsLimits& limits, long long tookMs) {
     curl_off_t connected = 0;
-    curl_off_t total = 0;
     curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected);  // after the TLS handshake
-    curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &total);
-    if (total / 1000 >= limits.totalMs) {
+    if (tookMs >= limits.totalMs) {
         return HttpsTimeout::Total;
     }
     return connected == 0 ? HttpsTimeout::Connect : HttpsTimeout::Idle;
@@ -103,14 +104,18 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, const Htt
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectStatusLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result.statusLine);
+    const auto started = std::chrono::steady_clock::now();
     const CURLcode code = curl_easy_perform(curl);
+    const long long tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     if (code == CURLE_OK) {
         result.exchanged = true;
     } else {
         result.errorCode = code;
         if (code == CURLE_OPERATION_TIMEDOUT) {
-            result.timeout = whichTimeout(curl, limits);
+            result.timeout = whichTimeout(curl, limits, tookMs);
         }
         result.reason = download.tooLarge   ? "the reply is larger than the limit"
                         : reason[0] != '\0' ? reason
