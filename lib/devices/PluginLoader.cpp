@@ -6,6 +6,7 @@
 #include "ExceptionBarrier.h"
 
 #include "description/TickTime.h"
+#include "platform/ConsoleLine.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
@@ -27,10 +28,7 @@ const char* const kPluginFolder = "plugins";
 const char* const kInstallationVariable = "IMMERSA";
 const char* const kErrorCaption = "Immersa Library - Error";
 
-void printLine(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+using platform::printLine;
 
 // The list file from the working directory, else from the folder named by "IMMERSA". Sets folder
 // to where it was found. False with an empty listPath when "IMMERSA" is not set either.

@@ -1,16 +1,15 @@
 // Description download: the listing cut, the pick and the fetch.
 #include "DescriptionDownload.h"
 
+#include "platform/ConsoleLine.h"
+
 #include <cstdio>
 
 namespace immersa {
 
 namespace {
 
-void printLine(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+using platform::printLine;
 
 // The one line on standard error that says why a request for url + suffix failed. A line end or
 // other control byte in the host's texts would break the line: it is shown as "?".

@@ -3,6 +3,7 @@
 
 #include "HttpClient.h"
 
+#include "platform/ConsoleLine.h"
 #include "platform/HttpsSession.h"
 #include "platform/MessageBox.h"
 
@@ -15,10 +16,7 @@ namespace {
 const char* const kCaption = "HTTPS - Client";
 const char* const kAgent = "ImmersaLib HTTPS - Client 1.1";
 
-void printLine(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+using platform::printLine;
 
 // The last step of every failure that left the request without a response.
 void reportUnresolved(long code, const std::string& reason) {
