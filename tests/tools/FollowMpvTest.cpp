@@ -189,8 +189,12 @@ TEST_F(FollowMpv, PauseHoldsTheTimeAndEachSeekArrivesAsOneJump) {
     EXPECT_EQ(std::vector<double>(times.begin(), times.begin() + 4),
               (std::vector<double>{0.0, 2.5, 0.5, 0.6}));
     EXPECT_TRUE(std::is_sorted(times.begin() + 2, times.end()));
-    const auto jump = std::find(times.begin(), times.end(), 3.5);
+    // mpv lands on 3.5, but while it plays the first report after the landing may come a frame
+    // or two later
+    const auto jump =
+        std::find_if(times.begin(), times.end(), [](double time) { return time >= 3.5; });
     ASSERT_NE(jump, times.end());
+    EXPECT_LE(*jump, 3.7) << "the first time after the seek is where mpv landed";
     EXPECT_GE(*(jump - 1), beforeSeek);
     EXPECT_LT(*(jump - 1), 2.0) << "a time between the two sides of the seek";
     // the probe driver plays what the jump passed over, and again once the way back reaches it
