@@ -45,12 +45,15 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* conte
 }
 
 // libcurl gives one code for all its time-outs; the times it took tell them apart. The whole
-// GET's time is measured around it: libcurl's own total time may start after its total bound's
-// clock and read a little short of the bound that ended it.
-HttpsTimeout whichTimeout(CURL* curl, const HttpsLimits& limits, long long tookMs) {
+// GET's time is measured around it, and libcurl's timers may fire a millisecond or so before the
+// bound they stand for, so the total bound counts as reached a hundredth early. The idle bound
+// cannot have ended a GET shorter than it.
+HttpsTimeout whichTimeout(CURL* curl, const HttpsLimits& limits, long long tookMs,
+                          long long idleBoundMs) {
     curl_off_t connected = 0;
     curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected);  // after the TLS handshake
-    if (tookMs >= limits.totalMs) {
+    const bool totalReached = tookMs >= limits.totalMs - limits.totalMs / 100;
+    if (totalReached || (connected != 0 && tookMs < idleBoundMs)) {
         return HttpsTimeout::Total;
     }
     return connected == 0 ? HttpsTimeout::Connect : HttpsTimeout::Idle;
@@ -99,7 +102,8 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, const Htt
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalMs));
     // libcurl's idle bound counts whole seconds of less than 1 byte per second.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((limits.idleMs + 999) / 1000));
+    const long idleSeconds = static_cast<long>((limits.idleMs + 999) / 1000);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idleSeconds);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectStatusLine);
@@ -115,7 +119,7 @@ HttpsResult httpsGet(const std::string& url, const std::string& agent, const Htt
     } else {
         result.errorCode = code;
         if (code == CURLE_OPERATION_TIMEDOUT) {
-            result.timeout = whichTimeout(curl, limits, tookMs);
+            result.timeout = whichTimeout(curl, limits, tookMs, idleSeconds * 1000LL);
         }
         result.reason = download.tooLarge   ? "the reply is larger than the limit"
                         : reason[0] != '\0' ? reason
