@@ -77,22 +77,17 @@ TEST(SemReader, TimesAreTicksOverTheTimeScaleRoundedToATenth) {
     EXPECT_EQ(read.effects[1]->getAttribute("fade"), "0.3");
 }
 
-TEST(SemReader, WithoutTimeScaleTimesAreSecondsAndANegativeScaleGivesNegativeTimes) {
+TEST(SemReader, WithoutTimeScaleTimesAreSeconds) {
     const SemRead seconds =
         readText(semDocument("", "<sedl:Effect si:pts=\"12\" duration=\"3\"/>"));
     ASSERT_EQ(seconds.effects.size(), 1u);
     EXPECT_EQ(seconds.doc.timeScale, 1);
     EXPECT_EQ(seconds.effects[0]->time, 12.0);
     EXPECT_EQ(seconds.effects[0]->getAttribute("duration"), "3.0");
-
-    const SemRead negative =
-        readText(semDocument("si:timeScale=\"-10\"", "<sedl:Effect si:pts=\"25\"/>"));
-    ASSERT_EQ(negative.effects.size(), 1u);
-    EXPECT_EQ(negative.effects[0]->time, -2.5);
 }
 
-TEST(SemReader, TimeScaleThatIsZeroOrNotANumberRejectsTheDocument) {
-    for (const char* scale : {"0", "abc", ""}) {
+TEST(SemReader, TimeScaleThatIsNotPositiveOrNotANumberRejectsTheDocument) {
+    for (const char* scale : {"0", "abc", "", "-1", "-10", "-99999999999"}) {
         const std::string xml = semDocument(std::string("si:timeScale=\"") + scale + "\"",
                                             "<sedl:Effect si:pts=\"25\" activate=\"true\"/>");
         const SemRead fromMemory = readText(xml);
