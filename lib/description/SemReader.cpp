@@ -488,7 +488,9 @@ bool effectTimeLess(const EffectEntry* first, const EffectEntry* second) {
     return first->time < second->time;
 }
 
-EffectList readSemFile(SemDocument& doc, const char* path) {
+namespace {
+
+EffectList readFile(SemDocument& doc, const char* path) {
     ensureLibxmlInitialised();
     std::uintmax_t size = 0;
     std::unique_ptr<std::FILE, FileCloser> file(path != nullptr ? openDocument(path, size)
@@ -520,7 +522,7 @@ EffectList readSemFile(SemDocument& doc, const char* path) {
     return endRead(doc, parse, source);
 }
 
-EffectList readSemBuffer(SemDocument& doc, std::string buffer) {
+EffectList readBuffer(SemDocument& doc, const std::string& buffer) {
     ensureLibxmlInitialised();
     // libxml2 counts the bytes of a document in an int.
     const Source source{"memory location", true};
@@ -532,6 +534,31 @@ EffectList readSemBuffer(SemDocument& doc, std::string buffer) {
     }
     parse.finish();
     return endRead(doc, parse, source);
+}
+
+// Out of memory outside the parser's callbacks (which stop the parser themselves) ends a read
+// with nothing, as inside them.
+template <typename Read>
+EffectList readWithoutThrowing(SemDocument& doc, const char* sourceName, Read read) {
+    try {
+        return read();
+    } catch (const std::exception&) {
+        doc.current.reset();
+        doc.effects.clear();
+        std::fprintf(stderr, "%s : out of memory\n", sourceName);
+        return {};
+    }
+}
+
+}  // namespace
+
+EffectList readSemFile(SemDocument& doc, const char* path) {
+    return readWithoutThrowing(doc, path == nullptr ? "(no path)" : path,
+                               [&] { return readFile(doc, path); });
+}
+
+EffectList readSemBuffer(SemDocument& doc, std::string buffer) {
+    return readWithoutThrowing(doc, "memory location", [&] { return readBuffer(doc, buffer); });
 }
 
 }  // namespace immersa
