@@ -201,6 +201,8 @@ void gatherAttributes(SaxRead& read, const xmlChar* elementName, const xmlChar* 
     }
     // Attributes that only the DTD's defaults supply are left out, as they were from the tree.
     const int given = attributeCount - defaultedCount;
+    // Room first, so that keeping a value libxml2 made for us never fails and loses it.
+    read.resolvedValues.reserve(static_cast<std::size_t>(given));
     for (int i = 0; i < given; ++i) {
         const xmlChar* const* attribute = attributes + 5 * i;
         const xmlChar* begin = attribute[3];

@@ -27,21 +27,53 @@ void armAllocationFailure() {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Every form of new and delete goes through these, so that a sanitizer's allocator sees pairs.
+namespace {
+
+void* allocate(std::size_t size) noexcept {
     if (allocationsUntilFailure >= 0 && allocationsUntilFailure-- == 0) {
-        throw std::bad_alloc();
+        return nullptr;
     }
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocateOrThrow(std::size_t size) {
+    if (void* block = allocate(size)) {
         return block;
     }
     throw std::bad_alloc();
 }
 
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
 void operator delete(void* block) noexcept {
     std::free(block);
 }
-
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
 void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }
 
