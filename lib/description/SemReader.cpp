@@ -115,9 +115,7 @@ void reportLibxmlError(void* context, xmlErrorPtr error) {
 
 // The text of an attribute value holding references ("&#38;", "&name;"): libxml2 turns it into
 // text and entity-reference nodes and reads their content, as its streaming reader does.
-// singleText tells whether that gave one text node, the only form whose IDs libxml2 registers.
-xmlChar* resolveReferences(xmlDocPtr doc, const xmlChar* value, int length, bool& singleText) {
-    singleText = false;
+xmlChar* resolveReferences(xmlDocPtr doc, const xmlChar* value, int length) {
     xmlAttrPtr holder = xmlNewDocProp(doc, BAD_CAST "value", nullptr);
     if (holder == nullptr) {
         return nullptr;
@@ -127,8 +125,6 @@ xmlChar* resolveReferences(xmlDocPtr doc, const xmlChar* value, int length, bool
         child->parent = reinterpret_cast<xmlNodePtr>(holder);
         holder->last = child;
     }
-    singleText = holder->children != nullptr && holder->children->type == XML_TEXT_NODE &&
-                 holder->children->next == nullptr;
     xmlChar* text = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(holder));
     xmlFreeProp(holder);
     return text;
@@ -144,8 +140,8 @@ std::string qualifiedName(const xmlChar* localname, const xmlChar* prefix) {
 }
 
 // The ID bookkeeping libxml2 does while it builds an attribute node: an xml:id must be a name,
-// and an ID (xml:id or declared so in the DTD) given twice is reported. Only values without
-// references count, as there.
+// and an ID (xml:id or declared so in the DTD) given twice is reported. The value is the one the
+// parser hands over, references unresolved, as there.
 void registerId(SaxRead& read, const xmlChar* elementName, const xmlChar* elementPrefix,
                 const xmlChar* attributeName, const xmlChar* attributePrefix,
                 const xmlChar* value) {
@@ -202,28 +198,24 @@ void gatherAttributes(SaxRead& read, const xmlChar* elementName, const xmlChar* 
     // Attributes that only the DTD's defaults supply are left out, as they were from the tree.
     const int given = attributeCount - defaultedCount;
     // Room first, so that keeping a value libxml2 made for us never fails and loses it.
-    read.resolvedValues.reserve(static_cast<std::size_t>(given));
+    read.resolvedValues.reserve(2 * static_cast<std::size_t>(given));
     for (int i = 0; i < given; ++i) {
         const xmlChar* const* attribute = attributes + 5 * i;
         const xmlChar* begin = attribute[3];
         const int length = static_cast<int>(attribute[4] - begin);
         std::string_view value(reinterpret_cast<const char*>(begin),
                                static_cast<std::size_t>(length));
-        const xmlChar* idValue = nullptr;
         if (doc != nullptr && value.find('&') != std::string_view::npos) {
-            bool singleText;
-            xmlChar* resolved = resolveReferences(doc, begin, length, singleText);
+            xmlChar* resolved = resolveReferences(doc, begin, length);
             read.resolvedValues.push_back(resolved);
             value = viewOf(resolved);
-            idValue = singleText ? resolved : nullptr;
-        } else if (doc != nullptr &&
-                   (attribute[1] == parser->str_xml || doc->intSubset != nullptr)) {
-            xmlChar* copy = xmlStrndup(begin, length);
-            read.resolvedValues.push_back(copy);
-            idValue = copy;
         }
-        if (idValue != nullptr) {
-            registerId(read, elementName, elementPrefix, attribute[0], attribute[1], idValue);
+        if (doc != nullptr && (attribute[1] == parser->str_xml || doc->intSubset != nullptr)) {
+            xmlChar* asParsed = xmlStrndup(begin, length);
+            read.resolvedValues.push_back(asParsed);
+            if (asParsed != nullptr) {
+                registerId(read, elementName, elementPrefix, attribute[0], attribute[1], asParsed);
+            }
         }
         read.attributes.push_back({localNameOf(attribute[0], attribute[1]), value});
     }
@@ -335,10 +327,19 @@ xmlSAXHandler makeHandler(xmlSAXHandler& defaults) {
     handler.reference = onReference;
     // No external DTD is ever loaded.
     handler.externalSubset = nullptr;
-    handler.serror = reportLibxmlError;
-    handler.error = nullptr;
-    handler.warning = nullptr;
     return handler;
+}
+
+void ignoreMessage(void*, const char*, ...) {}
+
+// From here on libxml2's errors are reported as ours, its warnings dropped; what it says while
+// the parser is being made (an encoding it cannot read) it prints itself, as before.
+void reportErrorsOf(xmlParserCtxtPtr parser) {
+    parser->sax->serror = reportLibxmlError;
+    parser->sax->error = nullptr;
+    parser->sax->warning = nullptr;
+    parser->vctxt.error = ignoreMessage;
+    parser->vctxt.warning = ignoreMessage;
 }
 
 EffectList sortedEffects(SemDocument& doc) {
@@ -379,7 +380,8 @@ class PushRead {
 
     // Makes the parser and feeds it firstBytes. False when no parser could be made.
     bool start(std::string_view firstBytes, const char* url) {
-        const std::size_t probe = std::min(firstBytes.size(), kEncodingProbe);
+        // Fewer bytes than the probe: the parser is made without any, as the streaming reader did.
+        const std::size_t probe = firstBytes.size() >= kEncodingProbe ? kEncodingProbe : 0;
         read.parser =
             xmlCreatePushParserCtxt(&handler, nullptr, probe > 0 ? firstBytes.data() : nullptr,
                                     static_cast<int>(probe), url);
@@ -388,6 +390,7 @@ class PushRead {
         }
         // As libxml2's streaming reader sets its parser up; no option loads or replaces anything.
         read.parser->_private = &read;
+        reportErrorsOf(read.parser);
         read.parser->linenumbers = 1;
         read.parser->dictNames = 1;
         read.parser->parseMode = XML_PARSE_READER;

@@ -356,15 +356,19 @@ TEST(SemReader, ValuesWithEntitiesAndIdsReadAsLibxml2ResolvesAndChecksThem) {
         "<!DOCTYPE SEM [<!ENTITY e \"a&amp;b\"><!ENTITY f \"x&e;y\">"
         "<!ATTLIST Effect id ID #IMPLIED def CDATA \"from the DTD\">]>"
         "<SEM timeScale=\"10\"><Effect id=\"one\" pts=\"10\" color=\"&f;&#38;&lt;\"/>"
-        "<Effect id=\"one\" pts=\"20\" xml:id=\"1st\"/></SEM>");
-    ASSERT_EQ(read.effects.size(), 2u) << read.errors;
+        "<Effect id=\"one\" pts=\"20\" xml:id=\"1st\"/>"
+        "<Effect id=\"t&e;\"/><Effect id=\"t&e;\"/></SEM>");
+    ASSERT_EQ(read.effects.size(), 4u) << read.errors;
     // a default from the DTD is no attribute of the effect
     const std::map<std::string, std::string> first = {{"color", "xa&by&<"}, {"id", "one"}};
-    EXPECT_EQ(read.effects[0]->attributes, first);
-    EXPECT_EQ(read.effects[1]->getAttribute("id"), "1st");  // the later "id" wins
+    EXPECT_EQ(read.effects[2]->attributes, first);
+    EXPECT_EQ(read.effects[3]->getAttribute("id"), "1st");  // the later "id" wins
+    EXPECT_EQ(read.effects[0]->getAttribute("id"), "ta&b");
     EXPECT_EQ(read.errors,
               "memory location:1: ID one already defined\n"
-              "memory location:1: xml:id : attribute value 1st is not an NCName\n");
+              "memory location:1: xml:id : attribute value 1st is not an NCName\n"
+              // IDs are registered as the parser gives them, references unresolved
+              "memory location:1: ID t&e; already defined\n");
 }
 
 TEST(SemReader, EmptyOrGarbageBufferIsAParseFailure) {
