@@ -60,14 +60,23 @@ std::string_view localNameOf(const xmlChar* localname, const xmlChar* prefix) {
     return prefix != nullptr ? viewOf(localname) : localPart(viewOf(localname));
 }
 
-// One read: the parser, the handler of the tags, and libxml2's own SAX2 handlers, which still
-// build the contents of entities (exactly as under the streaming reader) and the DTD.
+// libxml2's own SAX2 handlers, which still build the contents of entities (exactly as under the
+// streaming reader) and the DTD.
+const xmlSAXHandler& libxmlHandlers() {
+    static const xmlSAXHandler handlers = [] {
+        xmlSAXHandler made{};
+        xmlSAXVersion(&made, 2);
+        return made;
+    }();
+    return handlers;
+}
+
+// One read: the parser, the handler of the tags, and what the callbacks found.
 struct SaxRead {
     xmlParserCtxtPtr parser = nullptr;
     const Source* source = nullptr;
     SemTagHandler* tags = nullptr;
     SemDocument* doc = nullptr;
-    xmlSAXHandler defaults{};
     bool timeScaleRejected = false;
     bool outOfMemory = false;
     // per start tag, reused
@@ -227,8 +236,8 @@ void onStartElement(void* context, const xmlChar* localname, const xmlChar* pref
     bool ownParser;
     SaxRead* read = readOf(context, ownParser);
     if (!ownParser) {
-        read->defaults.startElementNs(context, localname, prefix, uri, namespaceCount, namespaces,
-                                      attributeCount, defaultedCount, attributes);
+        libxmlHandlers().startElementNs(context, localname, prefix, uri, namespaceCount, namespaces,
+                                        attributeCount, defaultedCount, attributes);
         return;
     }
     xmlParserCtxtPtr parser = read->parser;
@@ -261,7 +270,7 @@ void onEndElement(void* context, const xmlChar* localname, const xmlChar* prefix
     bool ownParser;
     SaxRead* read = readOf(context, ownParser);
     if (!ownParser) {
-        read->defaults.endElementNs(context, localname, prefix, uri);
+        libxmlHandlers().endElementNs(context, localname, prefix, uri);
         return;
     }
     nodePop(read->parser);
@@ -272,8 +281,8 @@ void onEndElement(void* context, const xmlChar* localname, const xmlChar* prefix
 template <typename Callback>
 Callback entityContentHandler(void* context, Callback xmlSAXHandler::*member) {
     bool ownParser;
-    const SaxRead* read = readOf(context, ownParser);
-    return ownParser || read == nullptr ? nullptr : read->defaults.*member;
+    readOf(context, ownParser);
+    return ownParser ? nullptr : libxmlHandlers().*member;
 }
 
 // Text, comments, processing instructions and entity references of the document itself play no
@@ -314,9 +323,8 @@ void onReference(void* context, const xmlChar* name) {
     }
 }
 
-xmlSAXHandler makeHandler(xmlSAXHandler& defaults) {
-    xmlSAXVersion(&defaults, 2);
-    xmlSAXHandler handler = defaults;
+xmlSAXHandler makeHandler() {
+    xmlSAXHandler handler = libxmlHandlers();
     handler.startElementNs = onStartElement;
     handler.endElementNs = onEndElement;
     handler.characters = onCharacters;
@@ -364,7 +372,7 @@ class PushRead {
         read.source = &source;
         read.tags = &tags;
         read.doc = &doc;
-        handler = makeHandler(read.defaults);
+        handler = makeHandler();
     }
     PushRead(const PushRead&) = delete;
     PushRead& operator=(const PushRead&) = delete;
