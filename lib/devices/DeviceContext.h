@@ -64,7 +64,6 @@ class DeviceContext {
     int setEffects(EffectList effects);
     // Frees the replaced list now.
     void freeReplacedEffects() { replacedEffects.freeAll(); }
-    std::size_t replacedEffectCount() const { return replacedEffects.size(); }
     // time is already a dispatch time (a tenth of a second). True if any driver answered true;
     // every driver is called. Afterwards a slice of the replaced list is freed.
     bool playAtTime(double time);
@@ -99,7 +98,8 @@ class DeviceContext {
     double lastTime = 0.0;
     // The entries of the list the drivers hold now.
     EffectList handedOutEffects;
-    // Lists kept because handing out a newer one failed half-way: some driver may hold them.
+    // Lists kept because handing out a newer one failed half-way: some driver may hold them until
+    // a list reaches every driver.
     std::vector<EffectList> partlyHandedOut;
     // The list the last setEffects replaced, being freed.
     RetiredEffects replacedEffects;

@@ -49,6 +49,7 @@ int DeviceContext::setEffects(EffectList effects) {
     // host need not wait for them.
     replacedEffects.retire(std::move(handedOutEffects));
     handedOutEffects = std::move(effects);
+    partlyHandedOut.clear();
     return reached;
 }
 

@@ -18,7 +18,6 @@ class RetiredEffects {
     // Frees up to kSlice entries, the last ones first; the list's own storage goes with the last.
     void freeSlice();
     void freeAll();
-    std::size_t size() const { return retired.size(); }
 
     // About a quarter of a millisecond of freeing per playback tick.
     static constexpr std::size_t kSlice = 1000;
