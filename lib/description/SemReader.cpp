@@ -30,10 +30,10 @@ namespace {
 // Pieces of this size go to the push parser: large enough to keep its per-call cost small, small
 // enough to stay in the cache.
 constexpr std::size_t kPieceSize = 64 * 1024;
-// The start of a document goes in the streaming reader's pieces: where libxml2 switches to a
-// declared encoding, the size of the pieces decides which conversion errors it reports.
-constexpr std::size_t kStartPieceSize = 512;
-constexpr std::size_t kStartLength = 4096;
+// Up to the root element's start tag (declaration, DTD, comments) a document goes in the
+// streaming reader's pieces: there the size of the pieces decides which errors libxml2 reports
+// (conversion errors of a declared encoding, a broken internal subset).
+constexpr std::size_t kPrologPieceSize = 512;
 // libxml2 detects the encoding from the first four bytes given when the parser is created.
 constexpr std::size_t kEncodingProbe = 4;
 
@@ -79,6 +79,7 @@ struct SaxRead {
     SemDocument* doc = nullptr;
     bool timeScaleRejected = false;
     bool outOfMemory = false;
+    bool rootStarted = false;
     // per start tag, reused
     std::vector<SemAttribute> attributes;
     std::vector<xmlChar*> resolvedValues;
@@ -240,6 +241,7 @@ void onStartElement(void* context, const xmlChar* localname, const xmlChar* pref
                                         attributeCount, defaultedCount, attributes);
         return;
     }
+    read->rootStarted = true;
     xmlParserCtxtPtr parser = read->parser;
     if (nodePush(parser, &depthMarker) < 0) {
         return;  // too deep: libxml2 has reported it and stopped
@@ -414,8 +416,7 @@ class PushRead {
         }
         do {
             const std::size_t piece =
-                std::min(bytes.size(), pushed < kStartLength ? kStartPieceSize : kPieceSize);
-            pushed += piece;
+                std::min(bytes.size(), read.rootStarted ? kPieceSize : kPrologPieceSize);
             const bool final = last && piece == bytes.size();
             const int status =
                 xmlParseChunk(read.parser, bytes.data(), static_cast<int>(piece), final ? 1 : 0);
@@ -438,7 +439,6 @@ class PushRead {
     SaxRead read;
     xmlSAXHandler handler{};
     bool failed = false;
-    std::size_t pushed = 0;
 };
 
 // Reports how a read ended and hands back its effects. A time scale that is not positive cannot
