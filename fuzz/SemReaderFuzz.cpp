@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         }
     }
-    if (doc.current != nullptr || (doc.timeScale == 0 && !effects.empty())) {
+    if (doc.current != nullptr || (doc.timeScale <= 0 && !effects.empty())) {
         __builtin_trap();
     }
     return 0;

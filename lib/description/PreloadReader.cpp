@@ -6,9 +6,11 @@
 
 #include <immersa/ClassificationSchemes.h>
 
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace immersa {
 
@@ -16,79 +18,157 @@ namespace {
 
 // The longest line the format allows; a longer one ends the reading.
 constexpr std::size_t kMaxLineLength = 1023;
+// The bounds of one file. Each effect costs about 460 bytes, so a file of short lines would take
+// gigabytes well before it took much disk: a million effects (a colour for every tenth of a second
+// of a 27-hour video, finer than playback tells apart) take about 460 MB, and 64 MiB of input,
+// the bound of a download, keeps a device that never ends (a pipe, /dev/urandom) from holding
+// the load for ever.
+constexpr std::uintmax_t kMaxInputBytes = 64u * 1024 * 1024;
+constexpr std::size_t kMaxEffects = 1000000;
 
-enum class LineRead { Line, TooLong, EndOfFile };
+enum class LineRead { Line, TooLong, EndOfFile, TooLarge, ReadError };
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 // Reads one line without its LF or CR LF ending. A last line without an ending still counts.
 // Stops taking characters once the line is too long, so no line is ever held in full.
-LineRead readLine(std::streambuf& input, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = input.sbumpc()) != std::char_traits<char>::eof()) {
-        if (c == '\n') {
-            break;
+class LineSource {
+  public:
+    explicit LineSource(std::FILE* file) : file(file) {}
+
+    LineRead next(std::string& line) {
+        line.clear();
+        int c = EOF;
+        while ((c = std::getc(file)) != EOF) {
+            if (++bytesRead > kMaxInputBytes) {
+                return LineRead::TooLarge;
+            }
+            if (c == '\n') {
+                break;
+            }
+            // One more than the limit, so that a CR before the LF still fits.
+            if (line.size() > kMaxLineLength) {
+                return LineRead::TooLong;
+            }
+            line.push_back(static_cast<char>(c));
         }
-        // One more than the limit, so that a CR before the LF still fits.
-        if (line.size() > kMaxLineLength) {
-            return LineRead::TooLong;
+        if (c == EOF && std::ferror(file)) {
+            return LineRead::ReadError;
         }
-        line.push_back(static_cast<char>(c));
+        if (c == EOF && line.empty()) {
+            return LineRead::EndOfFile;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        return line.size() > kMaxLineLength ? LineRead::TooLong : LineRead::Line;
     }
-    if (c == std::char_traits<char>::eof() && line.empty()) {
-        return LineRead::EndOfFile;
+
+  private:
+    std::FILE* file;
+    std::uintmax_t bytesRead = 0;
+};
+
+// A folder opens as a stream too, and fails only when read.
+std::FILE* openFile(const char* path) {
+    std::error_code error;
+    if (path == nullptr || std::filesystem::is_directory(path, error)) {
+        return nullptr;
     }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line.size() > kMaxLineLength ? LineRead::TooLong : LineRead::Line;
+    return std::fopen(path, "rb");
 }
 
-}  // namespace
+void reportUnableToOpen(const char* path) {
+    std::fprintf(stderr, "Unable to open %s\n", path == nullptr ? "(no path)" : path);
+}
 
-EffectList readPreloadFile(PreloadDocument& doc, const char* path) {
-    std::ifstream file;
-    if (path != nullptr) {
-        file.open(path, std::ios::in | std::ios::binary);
-    }
-    if (!file.is_open()) {
-        std::fprintf(stderr, "Unable to open %s\n", path == nullptr ? "(no path)" : path);
-        return {};
-    }
+void reportTooLarge(const char* path) {
+    std::fprintf(stderr,
+                 "%s : larger than a pre-loader file may be (64 MiB, 1000000 effects); nothing "
+                 "read\n",
+                 path);
+}
+
+// The lines of an open file into doc.effects. False, with the message written, when the file
+// must give no effects at all.
+bool readLines(PreloadDocument& doc, std::FILE* file, const char* path) {
     const std::string everyLocation = ClassificationSchemes::everyLocation();
-    std::streambuf& input = *file.rdbuf();
+    LineSource lines(file);
     std::string line;
     int lineNumber = 0;
-    while (readLine(input, line) == LineRead::Line) {
+    for (;;) {
+        switch (lines.next(line)) {
+            case LineRead::Line:
+                break;
+            case LineRead::TooLong:
+            case LineRead::EndOfFile:
+                return true;
+            case LineRead::TooLarge:
+                reportTooLarge(path);
+                return false;
+            case LineRead::ReadError:
+                reportUnableToOpen(path);
+                return false;
+        }
         ++lineNumber;
         const std::size_t equalsSign = line.find('=');
         if (equalsSign == std::string::npos) {
             continue;
         }
-        const std::string key = line.substr(0, equalsSign);
-        const std::string value = line.substr(equalsSign + 1);
+        const std::string_view key(line.data(), equalsSign);
+        const std::string_view value = std::string_view(line).substr(equalsSign + 1);
         if (key == "PTS") {
-            const std::int32_t timeScale = parseTimeScale(value.c_str());
-            if (timeScale == 0) {
-                // No time could be converted with it; the lines after it keep the last scale.
+            const std::int32_t timeScale = parseTimeScale(value);
+            if (timeScale <= 0) {
+                // No time could be placed with it; the lines after it keep the last scale.
                 std::fprintf(stderr,
                              "%s:%d: ignoring \"PTS=%s\": the time scale must be a non-zero "
                              "whole number\n",
-                             path, lineNumber, value.c_str());
+                             path, lineNumber, std::string(value).c_str());
             } else {
                 doc.timeScale = timeScale;
             }
             continue;
         }
+        if (doc.effects.size() == kMaxEffects) {
+            reportTooLarge(path);
+            return false;
+        }
         if (!doc.current) {
             doc.current = std::make_unique<EffectEntry>();
         }
         EffectEntry& effect = *doc.current;
-        effect.time = ticksToTenths(parseLeadingInteger(key.c_str()), doc.timeScale).seconds;
+        effect.time = ticksToSeconds(parseLeadingInteger(key), doc.timeScale);
         effect.kind = EffectKind::Light;
-        effect.setAttribute("activate", "true");
-        effect.setAttribute("location", everyLocation);
-        effect.setAttribute("color", value);
+        // In name order, each pair goes in at the end of the map.
+        effect.attributes.emplace_hint(effect.attributes.end(), "activate", "true");
+        effect.attributes.emplace_hint(effect.attributes.end(), "color", value);
+        effect.attributes.emplace_hint(effect.attributes.end(), "location", everyLocation);
         doc.effects.push_back(std::move(doc.current));
+    }
+}
+
+}  // namespace
+
+EffectList readPreloadFile(PreloadDocument& doc, const char* path) {
+    try {
+        std::unique_ptr<std::FILE, FileCloser> file(openFile(path));
+        if (!file) {
+            reportUnableToOpen(path);
+            return {};
+        }
+        if (!readLines(doc, file.get(), path)) {
+            doc.current.reset();
+            doc.effects.clear();
+            return {};
+        }
+    } catch (const std::exception&) {
+        doc.current.reset();
+        doc.effects.clear();
+        std::fprintf(stderr, "%s : out of memory\n", path == nullptr ? "(no path)" : path);
+        return {};
     }
     EffectList result = std::move(doc.effects);
     doc.effects.clear();

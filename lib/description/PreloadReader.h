@@ -10,8 +10,10 @@
 namespace immersa {
 
 // Every line below yields one light effect, switched on, at every location, with the colour as
-// written; the list keeps line order. A missing file prints "Unable to open" with its path and
-// yields an empty list. doc.timeScale keeps the last valid "PTS" value; doc.effects is left empty.
+// written; the list keeps line order. A file that cannot be read (missing, a folder, unreadable)
+// prints "Unable to open" with its path and yields an empty list; so does, with its own message, a
+// file beyond 64 MiB or a million effects. doc.timeScale keeps the last positive "PTS" value;
+// doc.effects is left empty. Never throws.
 EffectList readPreloadFile(PreloadDocument& doc, const char* path);
 
 }  // namespace immersa

@@ -1,170 +1,41 @@
-// SEM reader on libxml2's streaming reader: one node at a time, no tree.
-// Only the root "SEM", "GroupOfEffects" and "Effect" elements and their attributes matter; the
-// nesting of elements is not tracked, the group state lasts from a group's start to its end tag.
+// SEM reader on libxml2's SAX2 interface: a push parser fed in pieces straight from the file or
+// the buffer, start and end tags handed to the SemTagHandler, no tree for the document.
+// Attribute values are the texts libxml2's streaming reader would give (entities resolved), and
+// entity contents, IDs and the depth limit go through libxml2's own code as they did there.
 #include "SemReader.h"
 
 #include "LibxmlInit.h"
-#include "TickTime.h"
+#include "SemTagHandler.h"
 
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <libxml/xmlerror.h>
-#include <libxml/xmlreader.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace immersa {
 
 namespace {
 
-// What the attributes of an element mean, chosen by the element's local name.
-enum class Mode { None, Document, Group, Effect };
-
-const char* asChars(const xmlChar* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
-// The text after the first colon of a prefixed name ("sedl:Effect" -> "Effect"), else the name.
-const char* localPart(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon == nullptr ? name : colon + 1;
-}
-
-// The local part of the name of the node or attribute the reader stands on: the text after the
-// first colon of its qualified name. libxml2 has already split a name with a declared prefix at
-// that colon; a name without one (an undeclared prefix, say) is split here. Asking for the parts
-// spares libxml2 assembling the qualified name for every attribute.
-const char* localNameAtReader(xmlTextReaderPtr reader) {
-    const char* name = asChars(xmlTextReaderConstLocalName(reader));
-    if (name == nullptr || xmlTextReaderConstPrefix(reader) != nullptr) {
-        return name;
-    }
-    return localPart(name);
-}
-
-bool equals(const char* text, const char* expected) {
-    return std::strcmp(text, expected) == 0;
-}
-
-Mode modeOf(const char* elementName) {
-    switch (elementName[0]) {
-        case 'S':
-            return equals(elementName, "SEM") ? Mode::Document : Mode::None;
-        case 'G':
-            return equals(elementName, "GroupOfEffects") ? Mode::Group : Mode::None;
-        case 'E':
-            return equals(elementName, "Effect") ? Mode::Effect : Mode::None;
-        default:
-            return Mode::None;
-    }
-}
-
-std::int32_t kindOfType(const char* typeName) {
-    struct TypeKind {
-        const char* name;
-        std::int32_t kind;
-    };
-    static const TypeKind kTypes[] = {
-        {"WindType", EffectKind::Wind},
-        {"VibrationType", EffectKind::Vibration},
-        {"LightType", EffectKind::Light},
-        {"SprayingType", EffectKind::Spraying},
-        {"TemperatureType", EffectKind::Temperature},
-        {"FogType", EffectKind::Fog},
-        {"ScentType", EffectKind::Scent},
-    };
-    for (const TypeKind& entry : kTypes) {
-        if (equals(typeName, entry.name)) {
-            return entry.kind;
-        }
-    }
-    return EffectKind::Unknown;
-}
-
-// The attribute names the reader acts on; every other name is just stored (in effects).
-enum class Name { Other, Type, Pts, AnchorElement, Duration, Fade, TimeScale, AutoExtraction };
-
-// Seven names out of many, looked up once per attribute: a switch on the first letter leaves at
-// most two comparisons.
-Name nameOf(const char* name) {
-    switch (name[0]) {
-        case 't':
-            return equals(name, "type")        ? Name::Type
-                   : equals(name, "timeScale") ? Name::TimeScale
-                                               : Name::Other;
-        case 'p':
-            return equals(name, "pts") ? Name::Pts : Name::Other;
-        case 'a':
-            return equals(name, "anchorElement")    ? Name::AnchorElement
-                   : equals(name, "autoExtraction") ? Name::AutoExtraction
-                                                    : Name::Other;
-        case 'd':
-            return equals(name, "duration") ? Name::Duration : Name::Other;
-        case 'f':
-            return equals(name, "fade") ? Name::Fade : Name::Other;
-        default:
-            return Name::Other;
-    }
-}
-
-void handleDocumentAttribute(SemDocument& doc, Name known, const char* value) {
-    if (known == Name::TimeScale) {
-        doc.timeScale = parseTimeScale(value);
-    }
-}
-
-void handleGroupAttribute(SemDocument& doc, Name known, const char* value) {
-    if (known == Name::AnchorElement) {
-        doc.anchored = equals(value, "true");
-    } else if (known == Name::Pts) {
-        doc.groupTime = ticksToSeconds(parseLeadingInteger(value), doc.timeScale);
-    }
-}
-
-void handleEffectAttribute(SemDocument& doc, Name known, const char* name, const char* value) {
-    if (!doc.current) {
-        doc.current = std::make_unique<EffectEntry>();
-        if (doc.anchored) {
-            doc.current->time = doc.groupTime;
-        }
-    }
-    EffectEntry& effect = *doc.current;
-    switch (known) {
-        case Name::Type:
-            effect.kind = kindOfType(value);
-            break;
-        case Name::Pts:
-            effect.time = ticksToSeconds(parseLeadingInteger(value), doc.timeScale);
-            break;
-        case Name::AnchorElement:
-            break;  // an effect takes its group's anchoring, never its own
-        case Name::Duration:
-        case Name::Fade:
-            effect.setAttribute(name,
-                                ticksToTenths(parseLeadingInteger(value), doc.timeScale).text);
-            break;
-        case Name::AutoExtraction:
-            // counts only once "type" has made this a light effect
-            if (effect.kind == EffectKind::Light &&
-                (equals(value, "visual") || equals(value, "both"))) {
-                doc.autoColor = true;
-            }
-            effect.setAttribute(name, value);
-            break;
-        case Name::TimeScale:
-        case Name::Other:
-            effect.setAttribute(name, value);
-            break;
-    }
-}
-
-void clearGroup(SemDocument& doc) {
-    doc.groupTime = 0.0;
-    doc.anchored = false;
-}
+// Pieces of this size go to the push parser: large enough to keep its per-call cost small, small
+// enough to stay in the cache.
+constexpr std::size_t kPieceSize = 64 * 1024;
+// Up to the root element's start tag (declaration, DTD, comments) a document goes in the
+// streaming reader's pieces: there the size of the pieces decides which errors libxml2 reports
+// (conversion errors of a declared encoding, a broken internal subset).
+constexpr std::size_t kPrologPieceSize = 512;
+// libxml2 detects the encoding from the first four bytes given when the parser is created.
+constexpr std::size_t kEncodingProbe = 4;
 
 // Where a read comes from, for the messages.
 struct Source {
@@ -172,19 +43,313 @@ struct Source {
     bool fromMemory;
 };
 
-// libxml2 says why a document is broken; one line per error names the place. Warnings (a relative
-// namespace URI, say) change nothing about the result and are left out.
-template <typename ErrorPointer>
-void reportLibxmlError(void* context, ErrorPointer error) {
-    if (error == nullptr || error->level < XML_ERR_ERROR) {
-        return;
-    }
-    const Source& source = *static_cast<const Source*>(context);
-    std::string message = error->message == nullptr ? "unknown error" : error->message;
+std::string_view viewOf(const xmlChar* text) {
+    return text == nullptr ? std::string_view()
+                           : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+// The text after the first colon of a name ("sedl:Effect" -> "Effect"), else the name.
+std::string_view localPart(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The local name as a tree node holds it: libxml2 splits a name at its prefix; a name it could
+// not split (":x", "a:1") keeps its colon there, and is split at the first colon here.
+std::string_view localNameOf(const xmlChar* localname, const xmlChar* prefix) {
+    return prefix != nullptr ? viewOf(localname) : localPart(viewOf(localname));
+}
+
+// libxml2's own SAX2 handlers, which still build the contents of entities (exactly as under the
+// streaming reader) and the DTD.
+const xmlSAXHandler& libxmlHandlers() {
+    static const xmlSAXHandler handlers = [] {
+        xmlSAXHandler made{};
+        xmlSAXVersion(&made, 2);
+        return made;
+    }();
+    return handlers;
+}
+
+// One read: the parser, the handler of the tags, and what the callbacks found.
+struct SaxRead {
+    xmlParserCtxtPtr parser = nullptr;
+    const Source* source = nullptr;
+    SemTagHandler* tags = nullptr;
+    SemDocument* doc = nullptr;
+    bool timeScaleRejected = false;
+    bool outOfMemory = false;
+    bool rootStarted = false;
+    // per start tag, reused
+    std::vector<SemAttribute> attributes;
+    std::vector<xmlChar*> resolvedValues;
+};
+
+// Stands in for an element on libxml2's node stack, whose depth limit applies to it as to a node.
+xmlNode depthMarker{};
+
+// The read a parser belongs to, and whether it is the document's own parser (libxml2 parses
+// entity contents with parsers of their own, which share the read).
+SaxRead* readOf(void* context, bool& ownParser) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* read = static_cast<SaxRead*>(parser->_private);
+    ownParser = read != nullptr && read->parser == parser;
+    return read;
+}
+
+void reportLine(const Source& source, int line, std::string message) {
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
         message.pop_back();
     }
-    std::fprintf(stderr, "%s:%d: %s\n", source.name, error->line, message.c_str());
+    std::fprintf(stderr, "%s:%d: %s\n", source.name, line, message.c_str());
+}
+
+// libxml2 says why a document is broken; one line per error names the place. Warnings (a relative
+// namespace URI, say) change nothing about the result and are left out.
+void reportLibxmlError(void* context, xmlErrorPtr error) {
+    if (error == nullptr || error->level < XML_ERR_ERROR || context == nullptr) {
+        return;
+    }
+    bool ownParser;
+    const SaxRead* read = readOf(context, ownParser);
+    if (read == nullptr) {
+        return;
+    }
+    try {
+        reportLine(*read->source, error->line,
+                   error->message == nullptr ? "unknown error" : error->message);
+    } catch (const std::exception&) {
+        std::fputs("out of memory\n", stderr);
+    }
+}
+
+// The text of an attribute value holding references ("&#38;", "&name;"): libxml2 turns it into
+// text and entity-reference nodes and reads their content, as its streaming reader does.
+xmlChar* resolveReferences(xmlDocPtr doc, const xmlChar* value, int length) {
+    xmlAttrPtr holder = xmlNewDocProp(doc, BAD_CAST "value", nullptr);
+    if (holder == nullptr) {
+        return nullptr;
+    }
+    holder->children = xmlStringLenGetNodeList(doc, value, length);
+    for (xmlNodePtr child = holder->children; child != nullptr; child = child->next) {
+        child->parent = reinterpret_cast<xmlNodePtr>(holder);
+        holder->last = child;
+    }
+    xmlChar* text = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(holder));
+    xmlFreeProp(holder);
+    return text;
+}
+
+// "prefix:local", or local: the names a DTD declares attributes under.
+std::string qualifiedName(const xmlChar* localname, const xmlChar* prefix) {
+    std::string name;
+    if (prefix != nullptr) {
+        name.append(reinterpret_cast<const char*>(prefix)).push_back(':');
+    }
+    return name.append(reinterpret_cast<const char*>(localname));
+}
+
+// The ID bookkeeping libxml2 does while it builds an attribute node: an xml:id must be a name,
+// and an ID (xml:id or declared so in the DTD) given twice is reported. The value is the one the
+// parser hands over, references unresolved, as there.
+void registerId(SaxRead& read, const xmlChar* elementName, const xmlChar* elementPrefix,
+                const xmlChar* attributeName, const xmlChar* attributePrefix,
+                const xmlChar* value) {
+    xmlParserCtxtPtr parser = read.parser;
+    xmlDocPtr doc = parser->myDoc;
+    const bool xmlId = attributePrefix == parser->str_xml &&
+                       std::strcmp(reinterpret_cast<const char*>(attributeName), "id") == 0;
+    bool declaredId = false;
+    if (!xmlId && doc->intSubset != nullptr) {
+        const xmlAttributePtr declaration = xmlGetDtdAttrDesc(
+            doc->intSubset, BAD_CAST qualifiedName(elementName, elementPrefix).c_str(),
+            BAD_CAST qualifiedName(attributeName, attributePrefix).c_str());
+        declaredId = declaration != nullptr && declaration->atype == XML_ATTRIBUTE_ID;
+    }
+    if (!xmlId && !declaredId) {
+        return;
+    }
+    if (xmlId && xmlValidateNCName(value, 1) != 0) {
+        const xmlParserInputPtr input = parser->inputNr > 1 && parser->input->filename == nullptr
+                                            ? parser->inputTab[parser->inputNr - 2]
+                                            : parser->input;
+        reportLine(*read.source, input != nullptr ? input->line : 0,
+                   std::string("xml:id : attribute value ") + reinterpret_cast<const char*>(value) +
+                       " is not an NCName");
+        parser->valid = 0;
+    }
+    // The parser is in streaming mode: the table keeps the name, not these nodes.
+    xmlNode element{};
+    element.type = XML_ELEMENT_NODE;
+    element.name = elementName;
+    element.doc = doc;
+    xmlAttr attribute{};
+    attribute.type = XML_ATTRIBUTE_NODE;
+    attribute.name = attributeName;
+    attribute.parent = &element;
+    attribute.doc = doc;
+    xmlAddID(&parser->vctxt, doc, value, &attribute);
+}
+
+// The attributes of a start tag as the streaming reader presented them, into read.attributes.
+void gatherAttributes(SaxRead& read, const xmlChar* elementName, const xmlChar* elementPrefix,
+                      int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                      int defaultedCount, const xmlChar** attributes) {
+    xmlParserCtxtPtr parser = read.parser;
+    xmlDocPtr doc = parser->myDoc;
+    read.attributes.clear();
+    // Namespace declarations come first, as attributes named after their prefix ("xmlns" for the
+    // default namespace) whose value is the URI.
+    for (int i = 0; i < namespaceCount; ++i) {
+        const xmlChar* declaredPrefix = namespaces[2 * i];
+        read.attributes.push_back({declaredPrefix != nullptr ? viewOf(declaredPrefix) : "xmlns",
+                                   viewOf(namespaces[2 * i + 1])});
+    }
+    // Attributes that only the DTD's defaults supply are left out, as they were from the tree.
+    const int given = attributeCount - defaultedCount;
+    // Room first, so that keeping a value libxml2 made for us never fails and loses it.
+    read.resolvedValues.reserve(2 * static_cast<std::size_t>(given));
+    for (int i = 0; i < given; ++i) {
+        const xmlChar* const* attribute = attributes + 5 * i;
+        const xmlChar* begin = attribute[3];
+        const int length = static_cast<int>(attribute[4] - begin);
+        std::string_view value(reinterpret_cast<const char*>(begin),
+                               static_cast<std::size_t>(length));
+        if (doc != nullptr && value.find('&') != std::string_view::npos) {
+            xmlChar* resolved = resolveReferences(doc, begin, length);
+            read.resolvedValues.push_back(resolved);
+            value = viewOf(resolved);
+        }
+        if (doc != nullptr && (attribute[1] == parser->str_xml || doc->intSubset != nullptr)) {
+            xmlChar* asParsed = xmlStrndup(begin, length);
+            read.resolvedValues.push_back(asParsed);
+            if (asParsed != nullptr) {
+                registerId(read, elementName, elementPrefix, attribute[0], attribute[1], asParsed);
+            }
+        }
+        read.attributes.push_back({localNameOf(attribute[0], attribute[1]), value});
+    }
+}
+
+void onStartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
+                    const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                    int attributeCount, int defaultedCount, const xmlChar** attributes) {
+    bool ownParser;
+    SaxRead* read = readOf(context, ownParser);
+    if (!ownParser) {
+        libxmlHandlers().startElementNs(context, localname, prefix, uri, namespaceCount, namespaces,
+                                        attributeCount, defaultedCount, attributes);
+        return;
+    }
+    read->rootStarted = true;
+    xmlParserCtxtPtr parser = read->parser;
+    if (nodePush(parser, &depthMarker) < 0) {
+        return;  // too deep: libxml2 has reported it and stopped
+    }
+    // No exception may cross libxml2's C frames: out of memory stops the read here.
+    try {
+        gatherAttributes(*read, localname, prefix, namespaceCount, namespaces, attributeCount,
+                         defaultedCount, attributes);
+        read->tags->startTag(localNameOf(localname, prefix), read->attributes.data(),
+                             read->attributes.size());
+    } catch (const std::exception&) {
+        read->outOfMemory = true;
+        xmlStopParser(parser);
+    }
+    for (xmlChar* value : read->resolvedValues) {
+        xmlFree(value);
+    }
+    read->resolvedValues.clear();
+    // A time scale that is not positive cannot place any effect: the read ends here.
+    if (read->doc->timeScale <= 0) {
+        read->timeScaleRejected = true;
+        xmlStopParser(parser);
+    }
+}
+
+void onEndElement(void* context, const xmlChar* localname, const xmlChar* prefix,
+                  const xmlChar* uri) {
+    bool ownParser;
+    SaxRead* read = readOf(context, ownParser);
+    if (!ownParser) {
+        libxmlHandlers().endElementNs(context, localname, prefix, uri);
+        return;
+    }
+    nodePop(read->parser);
+    read->tags->endTag(localNameOf(localname, prefix));
+}
+
+// libxml2's own handler for a parser of an entity's content; none for the document's parser.
+template <typename Callback>
+Callback entityContentHandler(void* context, Callback xmlSAXHandler::*member) {
+    bool ownParser;
+    readOf(context, ownParser);
+    return ownParser ? nullptr : libxmlHandlers().*member;
+}
+
+// Text, comments, processing instructions and entity references of the document itself play no
+// part; inside an entity's content they build that content, as libxml2 does.
+void onCharacters(void* context, const xmlChar* text, int length) {
+    if (auto handler = entityContentHandler(context, &xmlSAXHandler::characters)) {
+        handler(context, text, length);
+    }
+}
+
+void onIgnorableWhitespace(void* context, const xmlChar* text, int length) {
+    if (auto handler = entityContentHandler(context, &xmlSAXHandler::ignorableWhitespace)) {
+        handler(context, text, length);
+    }
+}
+
+void onCdata(void* context, const xmlChar* text, int length) {
+    if (auto handler = entityContentHandler(context, &xmlSAXHandler::cdataBlock)) {
+        handler(context, text, length);
+    }
+}
+
+void onComment(void* context, const xmlChar* text) {
+    if (auto handler = entityContentHandler(context, &xmlSAXHandler::comment)) {
+        handler(context, text);
+    }
+}
+
+void onProcessingInstruction(void* context, const xmlChar* target, const xmlChar* data) {
+    if (auto handler = entityContentHandler(context, &xmlSAXHandler::processingInstruction)) {
+        handler(context, target, data);
+    }
+}
+
+void onReference(void* context, const xmlChar* name) {
+    if (auto handler = entityContentHandler(context, &xmlSAXHandler::reference)) {
+        handler(context, name);
+    }
+}
+
+xmlSAXHandler makeHandler() {
+    xmlSAXHandler handler = libxmlHandlers();
+    handler.startElementNs = onStartElement;
+    handler.endElementNs = onEndElement;
+    handler.characters = onCharacters;
+    handler.ignorableWhitespace = onIgnorableWhitespace;
+    handler.cdataBlock = onCdata;
+    handler.comment = onComment;
+    handler.processingInstruction = onProcessingInstruction;
+    handler.reference = onReference;
+    // No external DTD is ever loaded.
+    handler.externalSubset = nullptr;
+    return handler;
+}
+
+void ignoreMessage(void*, const char*, ...) {}
+
+// From here on libxml2's errors are reported as ours, its warnings dropped; what it says while
+// the parser is being made (an encoding it cannot read) it prints itself, as before.
+void reportErrorsOf(xmlParserCtxtPtr parser) {
+    parser->sax->serror = reportLibxmlError;
+    parser->sax->error = nullptr;
+    parser->sax->warning = nullptr;
+    parser->vctxt.error = ignoreMessage;
+    parser->vctxt.warning = ignoreMessage;
 }
 
 EffectList sortedEffects(SemDocument& doc) {
@@ -201,34 +366,97 @@ EffectList sortedEffects(SemDocument& doc) {
     return result;
 }
 
-// Streams every node of an open reader through handleNode, frees the reader and reports how the
-// read ended. A time scale of 0 cannot convert any time, so such a document yields nothing.
-EffectList readAll(SemDocument& doc, xmlTextReaderPtr reader, const Source& source,
-                   std::size_t sizeHint) {
-    xmlTextReaderSetStructuredErrorHandler(reader, &reportLibxmlError,
-                                           const_cast<Source*>(&source));
-    // Growing the list by doubling frees ever larger blocks, and each such free makes the heap
-    // sweep all the small blocks libxml2 has just released. Few effects take under 128 bytes.
-    doc.effects.reserve(doc.effects.size() + sizeHint / 128);
-    int status;
-    bool timeScaleRejected = false;
-    while ((status = xmlTextReaderRead(reader)) == 1) {
-        handleNode(doc, reader);
-        if (doc.timeScale == 0) {
-            timeScaleRejected = true;
-            break;
+// Feeds a document to a push parser piece by piece. nextPiece(buffer) gives the next bytes (an
+// empty view at the end) and sets readFailed when the source broke off.
+class PushRead {
+  public:
+    PushRead(SemDocument& doc, const Source& source) : tags(doc) {
+        read.source = &source;
+        read.tags = &tags;
+        read.doc = &doc;
+        handler = makeHandler();
+    }
+    PushRead(const PushRead&) = delete;
+    PushRead& operator=(const PushRead&) = delete;
+    ~PushRead() {
+        if (read.parser != nullptr) {
+            if (read.parser->myDoc != nullptr) {
+                xmlFreeDoc(read.parser->myDoc);
+                read.parser->myDoc = nullptr;
+            }
+            xmlFreeParserCtxt(read.parser);
         }
     }
-    xmlFreeTextReader(reader);
-    doc.current.reset();
 
-    if (timeScaleRejected) {
+    // Makes the parser and feeds it firstBytes. False when no parser could be made.
+    bool start(std::string_view firstBytes, const char* url) {
+        // Fewer bytes than the probe: the parser is made without any, as the streaming reader did.
+        const std::size_t probe = firstBytes.size() >= kEncodingProbe ? kEncodingProbe : 0;
+        read.parser =
+            xmlCreatePushParserCtxt(&handler, nullptr, probe > 0 ? firstBytes.data() : nullptr,
+                                    static_cast<int>(probe), url);
+        if (read.parser == nullptr) {
+            return false;
+        }
+        // As libxml2's streaming reader sets its parser up; no option loads or replaces anything.
+        read.parser->_private = &read;
+        reportErrorsOf(read.parser);
+        read.parser->linenumbers = 1;
+        read.parser->dictNames = 1;
+        read.parser->parseMode = XML_PARSE_READER;
+        xmlCtxtUseOptions(read.parser, XML_PARSE_COMPACT | XML_PARSE_NONET);
+        push(firstBytes.substr(probe), false);
+        return true;
+    }
+
+    // False once the document is known to be broken (or the read was stopped).
+    bool push(std::string_view bytes, bool last) {
+        if (failed || read.timeScaleRejected || read.outOfMemory) {
+            return false;
+        }
+        do {
+            const std::size_t piece =
+                std::min(bytes.size(), read.rootStarted ? kPieceSize : kPrologPieceSize);
+            const bool final = last && piece == bytes.size();
+            const int status =
+                xmlParseChunk(read.parser, bytes.data(), static_cast<int>(piece), final ? 1 : 0);
+            bytes.remove_prefix(piece);
+            if (status != 0 || read.parser->wellFormed == 0) {
+                failed = true;
+            }
+        } while (!bytes.empty() && !failed && !read.timeScaleRejected && !read.outOfMemory);
+        return !failed && !read.timeScaleRejected && !read.outOfMemory;
+    }
+
+    bool finish() { return push(std::string_view(), true); }
+
+    bool failedToParse() const { return failed && !read.timeScaleRejected; }
+    bool timeScaleRejected() const { return read.timeScaleRejected; }
+    bool outOfMemory() const { return read.outOfMemory; }
+
+  private:
+    SemTagHandler tags;
+    SaxRead read;
+    xmlSAXHandler handler{};
+    bool failed = false;
+};
+
+// Reports how a read ended and hands back its effects. A time scale that is not positive cannot
+// convert any time, so such a document yields nothing.
+EffectList endRead(SemDocument& doc, const PushRead& parse, const Source& source) {
+    doc.current.reset();
+    if (parse.outOfMemory()) {
+        std::fprintf(stderr, "%s : out of memory\n", source.name);
+        doc.effects.clear();
+        return {};
+    }
+    if (parse.timeScaleRejected()) {
         std::fprintf(stderr, "%s : timeScale must be a non-zero whole number of ticks per second\n",
                      source.name);
         doc.effects.clear();
         return {};
     }
-    if (status != 0) {
+    if (parse.failedToParse()) {
         if (source.fromMemory) {
             std::fputs("failed to parse file from memory\n", stderr);
         } else {
@@ -238,138 +466,112 @@ EffectList readAll(SemDocument& doc, xmlTextReaderPtr reader, const Source& sour
     return sortedEffects(doc);
 }
 
-bool readWholeFile(const char* path, std::string& bytes) {
-    // A folder opens as a stream too, and reports a size it does not have.
+// Growing the list by doubling frees ever larger blocks, and each such free makes the heap sweep
+// all the small blocks it has just been given back. Few effects take under 128 bytes.
+void reserveForDocumentOf(SemDocument& doc, std::uintmax_t bytes) {
+    doc.effects.reserve(doc.effects.size() + static_cast<std::size_t>(bytes / 128));
+}
+
+// A file that stays closed to the reader: missing, unreadable, a folder (which opens as a stream
+// too), or larger than libxml2 counts. size is the file's size when it has one.
+std::FILE* openDocument(const char* path, std::uintmax_t& size) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    try {
-        const auto size = std::filesystem::is_regular_file(path, error)
-                              ? std::filesystem::file_size(path, error)
-                              : std::uintmax_t{0};
-        if (!error && size > 0 && size <= static_cast<std::uintmax_t>(INT_MAX)) {
-            bytes.reserve(static_cast<std::size_t>(size));
-        }
-        // Read to the end rather than to the size: a file may grow or shrink meanwhile, and pipes
-        // have no size.
-        char buffer[65536];
-        while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
-            if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-                return false;  // more than libxml2 can take in one piece
-            }
-        }
-    } catch (const std::exception&) {
-        return false;  // out of memory
-    }
-    return !file.bad();
-}
-
-// libxml2 takes the size as an int; a larger document cannot be handed over at all.
-xmlTextReaderPtr openMemoryReader(const std::string& bytes, const char* url) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return nullptr;
     }
-    return xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), url, nullptr, 0);
+    size = 0;
+    if (std::filesystem::is_regular_file(path, error)) {
+        size = std::filesystem::file_size(path, error);
+        if (error) {
+            size = 0;
+        } else if (size > static_cast<std::uintmax_t>(INT_MAX)) {
+            return nullptr;
+        }
+    }
+    return std::fopen(path, "rb");
 }
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 }  // namespace
-
-void handleNode(SemDocument& doc, _xmlTextReader* reader) {
-    // Only start and end tags act; text, comments, CDATA and the like pass by.
-    const int nodeType = xmlTextReaderNodeType(reader);
-    if (nodeType != XML_READER_TYPE_ELEMENT && nodeType != XML_READER_TYPE_END_ELEMENT) {
-        return;
-    }
-    const char* elementName = localNameAtReader(reader);
-    if (elementName == nullptr) {
-        return;
-    }
-    if (nodeType == XML_READER_TYPE_END_ELEMENT) {
-        if (equals(elementName, "GroupOfEffects")) {
-            clearGroup(doc);
-        }
-        return;
-    }
-
-    const Mode mode = modeOf(elementName);
-    // Asked before the reader moves onto the attributes, where it no longer knows.
-    const bool emptyElement = mode == Mode::Group && xmlTextReaderIsEmptyElement(reader) == 1;
-    while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
-        if (mode == Mode::None) {
-            continue;
-        }
-        const char* attributeName = localNameAtReader(reader);
-        const char* value = asChars(xmlTextReaderConstValue(reader));
-        if (attributeName == nullptr) {
-            continue;
-        }
-        if (value == nullptr) {
-            value = "";
-        }
-        const Name known = nameOf(attributeName);
-        if (known == Name::Type) {
-            value = localPart(value);
-        }
-        switch (mode) {
-            case Mode::Document:
-                handleDocumentAttribute(doc, known, value);
-                break;
-            case Mode::Group:
-                handleGroupAttribute(doc, known, value);
-                break;
-            case Mode::Effect:
-                handleEffectAttribute(doc, known, attributeName, value);
-                break;
-            case Mode::None:
-                break;
-        }
-    }
-    if (doc.current) {
-        doc.effects.push_back(std::move(doc.current));
-    }
-    // <GroupOfEffects .../> has no end tag: it starts and ends here, anchoring nothing after it.
-    if (emptyElement) {
-        clearGroup(doc);
-    }
-}
 
 bool effectTimeLess(const EffectEntry* first, const EffectEntry* second) {
     return first->time < second->time;
 }
 
-EffectList readSemFile(SemDocument& doc, const char* path) {
+namespace {
+
+EffectList readFile(SemDocument& doc, const char* path) {
     ensureLibxmlInitialised();
-    // The file is read whole and parsed from memory: libxml2's file reader pushes larger pieces and
-    // drops the effects parsed in the last piece when a document is cut off, while the memory
-    // reader delivers every effect completed before the cut.
-    std::string bytes;
-    xmlTextReaderPtr reader = nullptr;
-    if (path != nullptr && readWholeFile(path, bytes)) {
-        reader = openMemoryReader(bytes, path);
-    }
-    if (reader == nullptr) {
+    std::uintmax_t size = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(path != nullptr ? openDocument(path, size)
+                                                                : nullptr);
+    if (!file) {
         std::fprintf(stderr, "Unable to open %s\n", path == nullptr ? "(no path)" : path);
         return sortedEffects(doc);
     }
     const Source source{path, false};
-    return readAll(doc, reader, source, bytes.size());
+    PushRead parse(doc, source);
+    reserveForDocumentOf(doc, size);
+    std::vector<char> buffer(kPieceSize);
+    const auto nextPiece = [&]() {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        return std::string_view(buffer.data(), got);
+    };
+    // A read error counts as the end of the document: what was read is parsed.
+    if (!parse.start(nextPiece(), path)) {
+        std::fprintf(stderr, "Unable to open %s\n", path);
+        return sortedEffects(doc);
+    }
+    for (;;) {
+        const std::string_view piece = nextPiece();
+        if (piece.empty() || !parse.push(piece, false)) {
+            break;
+        }
+    }
+    parse.finish();
+    return endRead(doc, parse, source);
 }
 
-EffectList readSemBuffer(SemDocument& doc, std::string buffer) {
+EffectList readBuffer(SemDocument& doc, const std::string& buffer) {
     ensureLibxmlInitialised();
-    xmlTextReaderPtr reader = openMemoryReader(buffer, nullptr);
-    if (reader == nullptr) {
+    // libxml2 counts the bytes of a document in an int.
+    const Source source{"memory location", true};
+    PushRead parse(doc, source);
+    reserveForDocumentOf(doc, buffer.size());
+    if (buffer.size() > static_cast<std::size_t>(INT_MAX) || !parse.start(buffer, nullptr)) {
         std::fputs("Unable to open memory location\n", stderr);
         return sortedEffects(doc);
     }
-    const Source source{"memory location", true};
-    return readAll(doc, reader, source, buffer.size());
+    parse.finish();
+    return endRead(doc, parse, source);
+}
+
+// Out of memory outside the parser's callbacks (which stop the parser themselves) ends a read
+// with nothing, as inside them.
+template <typename Read>
+EffectList readWithoutThrowing(SemDocument& doc, const char* sourceName, Read read) {
+    try {
+        return read();
+    } catch (const std::exception&) {
+        doc.current.reset();
+        doc.effects.clear();
+        std::fprintf(stderr, "%s : out of memory\n", sourceName);
+        return {};
+    }
+}
+
+}  // namespace
+
+EffectList readSemFile(SemDocument& doc, const char* path) {
+    return readWithoutThrowing(doc, path == nullptr ? "(no path)" : path,
+                               [&] { return readFile(doc, path); });
+}
+
+EffectList readSemBuffer(SemDocument& doc, std::string buffer) {
+    return readWithoutThrowing(doc, "memory location", [&] { return readBuffer(doc, buffer); });
 }
 
 }  // namespace immersa

@@ -8,21 +8,17 @@
 
 #include <string>
 
-struct _xmlTextReader;  // libxml2's streaming reader
-
 namespace immersa {
 
 // Reads the file at path into doc and returns its effects sorted by time (untimed ones first).
-// Problems are written to standard error; the effects read before a parse error are still
-// returned, and an empty list is the caller's sign that nothing usable was read.
+// Problems are written to standard error; every effect whose start tag was complete before a
+// parse error is still returned, and an empty list is the caller's sign that nothing usable was
+// read. A time scale that is not positive rejects the document. Never throws.
 // doc.timeScale and doc.autoColor keep what the document said; doc.effects is left empty.
 EffectList readSemFile(SemDocument& doc, const char* path);
 
 // The same for a whole document held in memory; its size, not a terminating zero, bounds it.
 EffectList readSemBuffer(SemDocument& doc, std::string buffer);
-
-// The per-node step: called once for every node that the stream reader delivers.
-void handleNode(SemDocument& doc, _xmlTextReader* reader);
 
 // The sort order of a read: ascending time.
 bool effectTimeLess(const EffectEntry* first, const EffectEntry* second);

@@ -1,54 +1,15 @@
 // Tick-to-seconds conversion shared by the SEM reader and the pre-loader reader.
 #include "TickTime.h"
 
+#include "LeadingInteger.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace immersa {
 
-namespace {
-
-bool isCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
-
-std::int64_t parseLeadingInteger(const char* text) {
-    if (text == nullptr) {
-        return 0;
-    }
-    while (isCSpace(*text)) {
-        ++text;
-    }
-    bool negative = false;
-    if (*text == '+' || *text == '-') {
-        negative = *text == '-';
-        ++text;
-    }
-    // Accumulate towards the sign so that the most negative value is reachable.
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-    std::int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        const int digit = *text - '0';
-        if (negative) {
-            if (value < (kMin + digit) / 10) {
-                return kMin;
-            }
-            value = value * 10 - digit;
-        } else {
-            if (value > (kMax - digit) / 10) {
-                return kMax;
-            }
-            value = value * 10 + digit;
-        }
-    }
-    return value;
-}
-
-std::int32_t parseTimeScale(const char* text) {
+std::int32_t parseTimeScale(std::string_view text) {
     const std::int64_t value = parseLeadingInteger(text);
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();

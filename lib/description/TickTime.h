@@ -3,17 +3,16 @@
 #ifndef IMMERSA_DESCRIPTION_TICKTIME_H
 #define IMMERSA_DESCRIPTION_TICKTIME_H
 
+#include "LeadingInteger.h"  // the ticks of a description are read with it
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace immersa {
 
-// Reads text the way C's atol does: leading white space, an optional sign, then digits up to the
-// first other character; 0 without digits. Unlike atol it never overflows: it saturates.
-std::int64_t parseLeadingInteger(const char* text);
-
 // parseLeadingInteger, saturated to the 32-bit range of a time scale.
-std::int32_t parseTimeScale(const char* text);
+std::int32_t parseTimeScale(std::string_view text);
 
 // A time in seconds rounded to a tenth, and the text it was read back from ("2.5").
 struct TenthsOfSecond {

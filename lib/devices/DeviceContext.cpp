@@ -45,7 +45,9 @@ DeviceContext::~DeviceContext() {
     }
     drivers.clear();
     // No driver is left that could read the entries.
+    replacedEffects.freeAll();
     handedOutEffects.clear();
+    partlyHandedOut.clear();
     for (auto& module : modules) {
         module.reset();
     }

@@ -5,6 +5,7 @@
 #ifndef IMMERSA_DEVICES_DEVICECONTEXT_H
 #define IMMERSA_DEVICES_DEVICECONTEXT_H
 
+#include "RetiredEffects.h"
 #include "description/EffectList.h"
 #include "platform/DynamicLibrary.h"
 
@@ -58,11 +59,15 @@ class DeviceContext {
     // Fan-outs to the drivers, each in ascending driver address order, on the caller's thread.
     //
     // Every driver receives its own copy of the list of pointers. The registry keeps the entries
-    // alive from now on and frees the list it handed out before, which no driver holds any more.
-    // Returns the number of drivers reached.
+    // alive from now on; the list it handed out before, which no driver holds any more, is freed
+    // a slice per playAtTime (and whatever is left of it with the next setEffects). Returns the
+    // number of drivers reached. When handing out throws (out of memory), every list some driver
+    // may hold stays alive and the exception goes on.
     int setEffects(EffectList effects);
+    // Frees the replaced list now.
+    void freeReplacedEffects() { replacedEffects.freeAll(); }
     // time is already a dispatch time (a tenth of a second). True if any driver answered true;
-    // every driver is called.
+    // every driver is called. Afterwards a slice of the replaced list is freed.
     bool playAtTime(double time);
     void setVideoLength(double length);
     void activateAll(bool on);
@@ -97,6 +102,11 @@ class DeviceContext {
     double lastTime = 0.0;
     // The entries of the list the drivers hold now.
     EffectList handedOutEffects;
+    // Lists kept because handing out a newer one failed half-way: some driver may hold them until
+    // a list reaches every driver.
+    std::vector<EffectList> partlyHandedOut;
+    // The list the last setEffects replaced, being freed.
+    RetiredEffects replacedEffects;
 };
 
 }  // namespace immersa

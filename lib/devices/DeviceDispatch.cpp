@@ -29,13 +29,27 @@ int DeviceContext::setEffects(EffectList effects) {
     for (const auto& effect : effects) {
         pointers.push_back(effect.get());
     }
+    // Room to keep the new list should a driver's copy fail, made before any driver has one.
+    partlyHandedOut.reserve(partlyHandedOut.size() + 2);
     int reached = 0;
-    for (auto& [address, registration] : drivers) {
-        registration.driver->setEffects(pointers);
-        ++reached;
+    try {
+        for (auto& [address, registration] : drivers) {
+            registration.driver->setEffects(pointers);
+            ++reached;
+        }
+    } catch (...) {
+        // Drivers before this one hold the new list, the others the old one: both stay alive
+        // until the registry goes.
+        partlyHandedOut.push_back(std::move(handedOutEffects));
+        partlyHandedOut.push_back(std::move(effects));
+        handedOutEffects.clear();
+        throw;
     }
-    // Every driver now holds the new list: the entries of the one it replaced can go.
+    // Every driver now holds the new list: the entries of the one it replaced can go, but the
+    // host need not wait for them.
+    replacedEffects.retire(std::move(handedOutEffects));
     handedOutEffects = std::move(effects);
+    partlyHandedOut.clear();
     return reached;
 }
 
@@ -46,6 +60,7 @@ bool DeviceContext::playAtTime(double time) {
         played = played || answer;
     }
     lastTime = time;
+    replacedEffects.freeSlice();
     return played;
 }
 

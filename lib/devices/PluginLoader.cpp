@@ -5,7 +5,7 @@
 #include "DeviceContext.h"
 #include "ExceptionBarrier.h"
 
-#include "description/TickTime.h"
+#include "description/LeadingInteger.h"
 #include "platform/ConsoleLine.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"

@@ -3,6 +3,7 @@
 // job on every worker of a pool).
 #include <immersa/Immersa.h>
 
+#include "SemLoadTail.h"
 #include "analysis/EffectAnalysis.h"
 #include "autocolor/AutoColorController.h"
 #include "autocolor/WorkerPool.h"
@@ -57,21 +58,22 @@ bool DebugImmersa::colorAlgorithmUsesCPUSupport() {
 }
 
 void DebugImmersa::testHTTP() {
-    std::string server = kDefaultTestServer;
-    immersa::platform::environmentVariable(kTestServerVariable, server);
-    immersa::SemDocument doc;
-    immersa::EffectList effects;
-    {
-        immersa::DescriptionDownload download(server + kTestPath, kTestDescription);
-        effects = immersa::readSemBuffer(
-            doc, immersa::fetchDescription(download, true, kTestDescription));
-    }
-    std::printf("Parsed elements: %zu\nhanding effects to device drivers...\n", effects.size());
-    std::fflush(stdout);
-    // Handed on even when empty; the facade's own state stays as it was.
-    if (deviceContext != nullptr) {
-        deviceContext->setEffects(std::move(effects));
-    }
+    immersa::loadWithoutThrowing("testHTTP", [&] {
+        std::string server = kDefaultTestServer;
+        immersa::platform::environmentVariable(kTestServerVariable, server);
+        immersa::SemDocument doc;
+        immersa::EffectList effects;
+        {
+            immersa::DescriptionDownload download(server + kTestPath, kTestDescription);
+            effects = immersa::readSemBuffer(
+                doc, immersa::fetchDescription(download, true, kTestDescription));
+        }
+        std::printf("Parsed elements: %zu\nhanding effects to device drivers...\n", effects.size());
+        std::fflush(stdout);
+        // Handed on even when empty; the facade's own state stays as it was.
+        immersa::handEffectsToDrivers(deviceContext, std::move(effects));
+        return 0;
+    });
 }
 
 void DebugImmersa::testDeviceContextCreate() {

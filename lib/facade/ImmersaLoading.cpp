@@ -3,48 +3,33 @@
 // which gives each driver its own copy of the pointers and keeps the entries alive.
 #include <immersa/Immersa.h>
 
+#include "SemLoadTail.h"
 #include "description/PreloadReader.h"
 #include "description/SemReader.h"
-#include "devices/DeviceContext.h"
-
-namespace {
-
-// Without a registry nobody holds the effects: they are freed here.
-void handToDrivers(immersa::DeviceContext* context, immersa::EffectList effects) {
-    if (context != nullptr) {
-        context->setEffects(std::move(effects));
-    }
-}
-
-}  // namespace
 
 int Immersa::loadSEMFromDisk(const char* path) {
-    immersa::SemDocument doc;
-    immersa::EffectList effects = immersa::readSemFile(doc, path);
-    if (effects.empty()) {
-        timeScale = 0;
-        return 1;
-    }
-    // The common tail of every successful SEM load.
-    handToDrivers(deviceContext, std::move(effects));
-    timeScale = static_cast<std::uint32_t>(doc.timeScale);
-    decideAutoColorAfterDiskLoad(doc.autoColor);
-    effectsLoaded = true;
-    mediaTime = 0.0;
-    return 0;
+    return immersa::loadWithoutThrowing("loadSEMFromDisk", [&] {
+        immersa::SemDocument doc;
+        immersa::EffectList effects = immersa::readSemFile(doc, path);
+        return immersa::finishSemLoad(deviceContext, doc, std::move(effects),
+                                      {timeScale, effectsLoaded, mediaTime},
+                                      [this](bool asks) { decideAutoColorAfterDiskLoad(asks); });
+    });
 }
 
 int Immersa::loadWithPreLoader(const char* path) {
-    immersa::PreloadDocument doc;
-    handToDrivers(deviceContext, immersa::readPreloadFile(doc, path));
-    timeScale = static_cast<std::uint32_t>(doc.timeScale);
-    // A pre-loader file brings its own colours: automatic colour goes off, without telling the
-    // light devices.
-    if (colorController != nullptr) {
-        tearDownAutoColor();
-    }
-    autoColor = false;
-    mediaTime = 0.0;
-    effectsLoaded = true;
-    return 0;
+    return immersa::loadWithoutThrowing("loadWithPreLoader", [&] {
+        immersa::PreloadDocument doc;
+        immersa::handEffectsToDrivers(deviceContext, immersa::readPreloadFile(doc, path));
+        timeScale = static_cast<std::uint32_t>(doc.timeScale);
+        // A pre-loader file brings its own colours: automatic colour goes off, without telling
+        // the light devices.
+        if (colorController != nullptr) {
+            tearDownAutoColor();
+        }
+        autoColor = false;
+        mediaTime = 0.0;
+        effectsLoaded = true;
+        return 0;
+    });
 }

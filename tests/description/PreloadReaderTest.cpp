@@ -75,7 +75,6 @@ TEST(PreloadReader, LinesAreSplitAtTheFirstEqualsSignAndNothingIsTrimmed) {
         {"blanks stay in the colour", "3= dark red \n", {{3.0, " dark red "}}, 1},
         {"CR LF line ends", "PTS=2\r\n3=red\r\n5=blue", {{1.5, "red"}, {2.5, "blue"}}, 2},
         {"tie rounds away from zero", "PTS=4\n1=a\n-1=b\n", {{0.3, "a"}, {-0.3, "b"}}, 4},
-        {"negative time scale", "PTS=-2\n5=a\n", {{-2.5, "a"}}, -2},
         {"leading number of the key", "7abc=a\nabc=b\n", {{7.0, "a"}, {0.0, "b"}}, 1},
         {"empty file", "", {}, 1},
     };
@@ -87,15 +86,14 @@ TEST(PreloadReader, LinesAreSplitAtTheFirstEqualsSignAndNothingIsTrimmed) {
     }
 }
 
-TEST(PreloadReader, PtsOfZeroOrNotANumberIsIgnoredWithAWarning) {
-    const PreloadRead read = readLines("PTS=10\n10=a\nPTS=0\n20=b\nPTS=fast\n30=c\n");
-    EXPECT_EQ(timedColours(read.effects), (Timed{{1.0, "a"}, {2.0, "b"}, {3.0, "c"}}));
+TEST(PreloadReader, PtsThatIsNotPositiveOrNotANumberIsIgnoredWithAWarning) {
+    const PreloadRead read = readLines("PTS=10\n10=a\nPTS=0\n20=b\nPTS=fast\n30=c\nPTS=-2\n40=d\n");
+    EXPECT_EQ(timedColours(read.effects), (Timed{{1.0, "a"}, {2.0, "b"}, {3.0, "c"}, {4.0, "d"}}));
     EXPECT_EQ(read.doc.timeScale, 10);
-    EXPECT_EQ(read.errors,
-              read.path +
-                  ":3: ignoring \"PTS=0\": the time scale must be a non-zero whole number\n" +
-                  read.path +
-                  ":5: ignoring \"PTS=fast\": the time scale must be a non-zero whole number\n");
+    const std::string rule = "\": the time scale must be a non-zero whole number\n";
+    EXPECT_EQ(read.errors, read.path + ":3: ignoring \"PTS=0" + rule + read.path +
+                               ":5: ignoring \"PTS=fast" + rule + read.path +
+                               ":7: ignoring \"PTS=-2" + rule);
 }
 
 TEST(PreloadReader, ALineLongerThan1023CharactersEndsTheReading) {
@@ -112,13 +110,37 @@ TEST(PreloadReader, ALineLongerThan1023CharactersEndsTheReading) {
     EXPECT_EQ(timedColours(hugeLast.effects), (Timed{{1.0, "before"}}));
 }
 
-TEST(PreloadReader, MissingFilePrintsUnableToOpenAndGivesNothing) {
-    PreloadDocument doc;
-    test::StderrCapture capture;
-    const EffectList effects = readPreloadFile(doc, "/nonexistent/colours.txt");
-    EXPECT_EQ(capture.text(), "Unable to open /nonexistent/colours.txt\n");
-    EXPECT_TRUE(effects.empty());
-    EXPECT_EQ(doc.timeScale, 1);
+TEST(PreloadReader, AMissingFileOrAFolderPrintsUnableToOpenAndGivesNothing) {
+    test::TempDirectory folder;
+    for (const std::string& path :
+         {std::string("/nonexistent/colours.txt"), folder.path(), folder.path() + "/."}) {
+        PreloadDocument doc;
+        test::StderrCapture capture;
+        const EffectList effects = readPreloadFile(doc, path.c_str());
+        EXPECT_EQ(capture.text(), "Unable to open " + path + "\n");
+        EXPECT_TRUE(effects.empty());
+        EXPECT_EQ(doc.timeScale, 1);
+    }
+}
+
+TEST(PreloadReader, AFileBeyond64MiBGivesNothingAndSaysWhy) {
+    // Comment lines up to one byte past the bound, with effects at both ends.
+    const std::size_t bound = 64u * 1024 * 1024;
+    std::string content = "1=first\n";
+    const std::string comment(1023, '#');
+    while (content.size() + comment.size() + 1 < bound) {
+        content += comment + "\n";
+    }
+    content += std::string(bound - content.size() - 1, '#') + "\n";  // exactly the bound
+    const PreloadRead fits = readLines(content);
+    EXPECT_EQ(timedColours(fits.effects), (Timed{{1.0, "first"}}));
+    EXPECT_EQ(fits.errors, "");
+
+    const PreloadRead beyond = readLines(content + "2=last\n");
+    EXPECT_TRUE(beyond.effects.empty());
+    EXPECT_EQ(beyond.errors, beyond.path +
+                                 " : larger than a pre-loader file may be (64 MiB, 1000000 "
+                                 "effects); nothing read\n");
 }
 
 }  // namespace

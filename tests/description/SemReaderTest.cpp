@@ -77,22 +77,17 @@ TEST(SemReader, TimesAreTicksOverTheTimeScaleRoundedToATenth) {
     EXPECT_EQ(read.effects[1]->getAttribute("fade"), "0.3");
 }
 
-TEST(SemReader, WithoutTimeScaleTimesAreSecondsAndANegativeScaleGivesNegativeTimes) {
+TEST(SemReader, WithoutTimeScaleTimesAreSeconds) {
     const SemRead seconds =
         readText(semDocument("", "<sedl:Effect si:pts=\"12\" duration=\"3\"/>"));
     ASSERT_EQ(seconds.effects.size(), 1u);
     EXPECT_EQ(seconds.doc.timeScale, 1);
     EXPECT_EQ(seconds.effects[0]->time, 12.0);
     EXPECT_EQ(seconds.effects[0]->getAttribute("duration"), "3.0");
-
-    const SemRead negative =
-        readText(semDocument("si:timeScale=\"-10\"", "<sedl:Effect si:pts=\"25\"/>"));
-    ASSERT_EQ(negative.effects.size(), 1u);
-    EXPECT_EQ(negative.effects[0]->time, -2.5);
 }
 
-TEST(SemReader, TimeScaleThatIsZeroOrNotANumberRejectsTheDocument) {
-    for (const char* scale : {"0", "abc", ""}) {
+TEST(SemReader, TimeScaleThatIsNotPositiveOrNotANumberRejectsTheDocument) {
+    for (const char* scale : {"0", "abc", "", "-1", "-10", "-99999999999"}) {
         const std::string xml = semDocument(std::string("si:timeScale=\"") + scale + "\"",
                                             "<sedl:Effect si:pts=\"25\" activate=\"true\"/>");
         const SemRead fromMemory = readText(xml);
@@ -289,6 +284,91 @@ TEST(SemReader, DocumentCutOffReturnsTheEffectsBeforeTheCut) {
     ASSERT_GE(fromFile.errors.size(), verdict.size()) << fromFile.errors;
     EXPECT_EQ(fromFile.errors.substr(fromFile.errors.size() - verdict.size()), verdict);
     EXPECT_EQ(fromFile.errors.rfind(path + ":", 0), 0u) << fromFile.errors;
+}
+
+// libxml2's limits hold as they did under its streaming reader: nothing is fetched, and every
+// effect read before the place where libxml2 gives up is still delivered.
+TEST(SemReader, HostileDocumentsStopAtLibxml2sLimitsWithTheEffectsBefore) {
+    const std::string laughs =
+        "<!ENTITY a \"" + std::string(80, 'a') +
+        "\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">";
+    const std::string before = "<Effect pts=\"1\" color=\"before\"/>";
+    std::string deep;
+    for (int i = 0; i < 300; ++i) {
+        deep += "<a>";
+    }
+    struct Case {
+        const char* name;
+        std::string xml;
+        const char* reason;  // in libxml2's words, on standard error
+    };
+    const Case cases[] = {
+        {"entities expanding a billion-fold in a value",
+         "<!DOCTYPE SEM [" + laughs + "]><SEM>" + before +
+             "<Effect pts=\"2\" color=\"&f;\"/></SEM>",
+         "Detected an entity reference loop"},
+        {"entities expanding a billion-fold in text",
+         "<!DOCTYPE SEM [" + laughs + "]><SEM>" + before +
+             "<p>&f;&f;&f;&f;</p><Effect pts=\"2\"/></SEM>",
+         "Detected an entity reference loop"},
+        {"an entity loop",
+         "<!DOCTYPE SEM [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><SEM>" + before +
+             "<Effect pts=\"2\" color=\"&a;\"/></SEM>",
+         "Detected an entity reference loop"},
+        {"nesting deeper than 256", "<SEM>" + before + deep + "<Effect pts=\"2\"/></SEM>",
+         "Excessive depth in document: 256"},
+        {"a value over 10 MB",
+         "<SEM>" + before + "<Effect pts=\"2\" color=\"" + std::string(10000001, 'x') +
+             "\"/></SEM>",
+         "AttValue length too long"},
+    };
+    for (const Case& c : cases) {
+        const SemRead read = readText(c.xml);
+        EXPECT_EQ(timesOf(read.effects), (std::vector<double>{1.0})) << c.name;
+        EXPECT_NE(read.errors.find(c.reason), std::string::npos) << c.name << ": " << read.errors;
+        EXPECT_NE(read.errors.find("failed to parse file from memory\n"), std::string::npos)
+            << c.name;
+    }
+}
+
+TEST(SemReader, ExternalEntitiesAndDtdsAreNeverLoaded) {
+    test::TempDirectory dir;
+    // Were they loaded, the DTDs would declare "colour" and the entity would bring an effect.
+    const std::string dtd = dir.write("colours.dtd", "<!ENTITY colour \"from the DTD\">");
+    const std::string secret = dir.write("secret.xml", "<Effect pts=\"3\" color=\"secret\"/>");
+    const SemRead read =
+        readText("<!DOCTYPE SEM SYSTEM \"file://" + dtd + "\" [<!ENTITY secret SYSTEM \"file://" +
+                 secret + "\"><!ENTITY % outside SYSTEM \"file://" + dtd +
+                 "\"> %outside;]><SEM><Effect pts=\"1\" color=\"[&colour;]\"/>"
+                 "&secret;<p>&secret;</p></SEM>");
+    ASSERT_EQ(read.effects.size(), 1u) << read.errors;
+    EXPECT_EQ(read.effects[0]->getAttribute("color"), "[]");
+    EXPECT_EQ(read.errors, "memory location:1: Entity 'colour' not defined\n");
+}
+
+TEST(SemReader, ValuesWithEntitiesAndIdsReadAsLibxml2ResolvesAndChecksThem) {
+    const SemRead read = readText(
+        "<!DOCTYPE SEM [<!ENTITY e \"a&amp;b\"><!ENTITY f \"x&e;y\">"
+        "<!ATTLIST Effect id ID #IMPLIED def CDATA \"from the DTD\">]>"
+        "<SEM timeScale=\"10\"><Effect id=\"one\" pts=\"10\" color=\"&f;&#38;&lt;\"/>"
+        "<Effect id=\"one\" pts=\"20\" xml:id=\"1st\"/>"
+        "<Effect id=\"t&e;\"/><Effect id=\"t&e;\"/></SEM>");
+    ASSERT_EQ(read.effects.size(), 4u) << read.errors;
+    // a default from the DTD is no attribute of the effect
+    const std::map<std::string, std::string> first = {{"color", "xa&by&<"}, {"id", "one"}};
+    EXPECT_EQ(read.effects[2]->attributes, first);
+    EXPECT_EQ(read.effects[3]->getAttribute("id"), "1st");  // the later "id" wins
+    EXPECT_EQ(read.effects[0]->getAttribute("id"), "ta&b");
+    EXPECT_EQ(read.errors,
+              "memory location:1: ID one already defined\n"
+              "memory location:1: xml:id : attribute value 1st is not an NCName\n"
+              // IDs are registered as the parser gives them, references unresolved
+              "memory location:1: ID t&e; already defined\n");
 }
 
 TEST(SemReader, EmptyOrGarbageBufferIsAParseFailure) {

@@ -66,6 +66,34 @@ TEST(TicksToTenths, RoundsToATenthWithExactTiesAwayFromZero) {
     }
 }
 
+// Beyond 2^40 seconds a tenth is no longer a small part of a double's precision, so rounding
+// quotient * 10 in doubles, or formatting with "%.1f" (which rounds ties to even), goes wrong on
+// the exact ties that remain representable there (x.25 and x.75 up to 2^51).
+TEST(TicksToTenths, ExactTiesAbove2To40SecondsRoundAwayFromZero) {
+    struct Case {
+        std::int64_t ticks;
+        std::int32_t timeScale;
+        const char* text;
+    };
+    constexpr std::int64_t k2To41 = std::int64_t{1} << 41;
+    constexpr std::int64_t k2To50 = std::int64_t{1} << 50;
+    const Case cases[] = {
+        {4 * k2To41 + 1, 4, "2199023255552.3"},      // 2^41 + 0.25: "%.1f" gives .2
+        {4 * k2To41 + 3, 4, "2199023255552.8"},      // 2^41 + 0.75
+        {-(4 * k2To41 + 1), 4, "-2199023255552.3"},  // and below zero
+        {4 * k2To50 + 1, 4, "1125899906842624.3"},   // 2^50 + 0.25: times ten rounds to .2
+        {-(4 * k2To50 + 1), 4, "-1125899906842624.3"},
+        {2 * k2To50 + 1, 2, "1125899906842624.5"},  // a half is exact, nothing to round
+        {10 * k2To41 + 1, 10, "2199023255552.1"},   // not a tie: 0.1 is not exact
+    };
+    for (const Case& c : cases) {
+        const TenthsOfSecond converted = ticksToTenths(c.ticks, c.timeScale);
+        EXPECT_EQ(converted.text, c.text) << c.ticks << "/" << c.timeScale;
+        EXPECT_EQ(converted.seconds, std::strtod(c.text, nullptr)) << c.ticks << "/" << c.timeScale;
+        EXPECT_EQ(ticksToSeconds(c.ticks, c.timeScale), converted.seconds);
+    }
+}
+
 // The exact binary value of ticks / timeScale rounded at one decimal by reading its full decimal
 // expansion, ties away from zero: an oracle that shares no arithmetic with the converter.
 std::string referenceTenths(std::int64_t ticks, std::int32_t timeScale) {
