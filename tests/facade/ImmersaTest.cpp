@@ -107,14 +107,16 @@ TEST_F(ImmersaFacade, VideoLengthAndDeviceSwitchesReachTheDrivers) {
 TEST_F(ImmersaFacade, PreloaderLoadAlwaysSucceedsAndSwitchesAutomaticColourOff) {
     auto facade = makeFacade(false, true);
     EXPECT_TRUE(facade->isAutoColor());
-    {
-        StderrCapture quiet;
-        EXPECT_EQ(facade->loadWithPreLoader("/nonexistent/colours.txt"), 0);
+    // a missing file and a folder: the reader says so, and the drivers get an empty list
+    for (const std::string& unreadable : {std::string("/nonexistent/colours.txt"), kExamples}) {
+        StderrCapture err;
+        EXPECT_EQ(facade->loadWithPreLoader(unreadable.c_str()), 0) << unreadable;
+        EXPECT_EQ(err.text(), "Unable to open " + unreadable + "\n");
     }
     EXPECT_TRUE(facade->isEffectsLoaded());
     EXPECT_FALSE(facade->isAutoColor());
     EXPECT_EQ(facade->getTimeScale(), 1u);
-    EXPECT_EQ(journal.linesWith("alpha#1 setEffects 0").size(), 1u);
+    EXPECT_EQ(journal.linesWith("alpha#1 setEffects 0").size(), 2u);
 
     EXPECT_EQ(facade->loadWithPreLoader((kExamples + "/campfire-colours.txt").c_str()), 0);
     EXPECT_EQ(facade->getTimeScale(), 25u);
