@@ -45,8 +45,11 @@ void useEmptyInstallationFolder() {
     benchmark::DoNotOptimize(done);
 }
 
-// What a host waits for: the load of name replacing the list the facade had loaded before.
-void loadSemHttp(const char* name, benchmark::State& state) {
+// What a host waits for: the load of name replacing the list the facade had loaded before. With
+// playBetween the host plays 20 s between loads, as it does between two videos, so that the
+// replaced list has been freed a slice per tick; without it the loads come back to back and each
+// one frees the list before the last.
+void loadSemHttp(const char* name, benchmark::State& state, bool playBetween = false) {
     useEmptyInstallationFolder();
     const std::string base = server().base();
     QuietStandardOutput quiet;
@@ -56,6 +59,13 @@ void loadSemHttp(const char* name, benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        if (playBetween) {
+            state.PauseTiming();
+            for (int tick = 0; tick < 200; ++tick) {
+                facade.playEffectAtTimeAbs(tick / 10.0);
+            }
+            state.ResumeTiming();
+        }
         if (facade.loadSEMHTTP(base.c_str(), name, false) != 0) {
             state.SkipWithError("the description did not load");
             break;
@@ -101,6 +111,12 @@ void BM_LoadSemHttp_Length(benchmark::State& state) {
 void BM_LoadSemHttp_Chunked(benchmark::State& state) {
     loadSemHttp("big-chunked.xml", state);
 }
+void BM_LoadSemHttp_LengthBetweenPlayback(benchmark::State& state) {
+    loadSemHttp("big.xml", state, true);
+}
+void BM_LoadSemHttp_ChunkedBetweenPlayback(benchmark::State& state) {
+    loadSemHttp("big-chunked.xml", state, true);
+}
 void BM_LoadSemHttp_TinyChunks(benchmark::State& state) {
     loadSemHttp("big-tiny-chunks.xml", state);
 }
@@ -129,6 +145,8 @@ void BM_LoadSemHttp_Small(benchmark::State& state) {
 BENCHMARK(BM_LoadSemHttp_Length)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CurlFetchAndBarePass_Length)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadSemHttp_Chunked)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSemHttp_LengthBetweenPlayback)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSemHttp_ChunkedBetweenPlayback)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CurlFetchAndBarePass_Chunked)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadSemHttp_TinyChunks)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CurlFetchAndBarePass_TinyChunks)->Unit(benchmark::kMillisecond)->UseRealTime();
