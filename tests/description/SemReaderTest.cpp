@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace immersa {
 namespace {
 
@@ -339,11 +341,17 @@ TEST(SemReader, HostileDocumentsStopAtLibxml2sLimitsWithTheEffectsBefore) {
 TEST(SemReader, ExternalEntitiesAndDtdsAreNeverLoaded) {
     test::TempDirectory dir;
     // Were they loaded, the DTDs would declare "colour" and the entity would bring an effect.
-    const std::string dtd = dir.write("colours.dtd", "<!ENTITY colour \"from the DTD\">");
-    const std::string secret = dir.write("secret.xml", "<Effect pts=\"3\" color=\"secret\"/>");
+    // file:///tmp/... here, file:///Z:/tmp/... on Windows
+    const auto fileUri = [](std::string path) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return (path.front() == '/' ? "file://" : "file:///") + path;
+    };
+    const std::string dtd = fileUri(dir.write("colours.dtd", "<!ENTITY colour \"from the DTD\">"));
+    const std::string secret =
+        fileUri(dir.write("secret.xml", "<Effect pts=\"3\" color=\"secret\"/>"));
     const SemRead read =
-        readText("<!DOCTYPE SEM SYSTEM \"file://" + dtd + "\" [<!ENTITY secret SYSTEM \"file://" +
-                 secret + "\"><!ENTITY % outside SYSTEM \"file://" + dtd +
+        readText("<!DOCTYPE SEM SYSTEM \"" + dtd + "\" [<!ENTITY secret SYSTEM \"" + secret +
+                 "\"><!ENTITY % outside SYSTEM \"" + dtd +
                  "\"> %outside;]><SEM><Effect pts=\"1\" color=\"[&colour;]\"/>"
                  "&secret;<p>&secret;</p></SEM>");
     ASSERT_EQ(read.effects.size(), 1u) << read.errors;
