@@ -4,7 +4,7 @@
 #include "CommandLine.h"
 #include "Follower.h"
 #include "Installation.h"
-#include "Terminal.h"
+#include "platform/Terminal.h"
 
 #include <atomic>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "CommandLine.h"
 #include "FrameFeeder.h"
 #include "Installation.h"
-#include "Terminal.h"
+#include "platform/Terminal.h"
 
 #include <immersa/Immersa.h>
 

@@ -1,5 +1,5 @@
 // Terminal checks through the C runtime's descriptors on Windows.
-#include "Terminal.h"
+#include "platform/Terminal.h"
 
 #include <io.h>
 

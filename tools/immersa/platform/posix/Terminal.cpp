@@ -1,5 +1,5 @@
 // Terminal checks through the POSIX descriptors.
-#include "Terminal.h"
+#include "platform/Terminal.h"
 
 #include <unistd.h>
 

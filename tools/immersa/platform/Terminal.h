@@ -1,6 +1,6 @@
 // What the tool needs to know about its output streams.
-#ifndef IMMERSA_TOOLS_TERMINAL_H
-#define IMMERSA_TOOLS_TERMINAL_H
+#ifndef IMMERSA_TOOLS_PLATFORM_TERMINAL_H
+#define IMMERSA_TOOLS_PLATFORM_TERMINAL_H
 
 namespace immersa::tool {
 
