@@ -119,39 +119,39 @@ void SemTagHandler::startTag(std::string_view elementName, const SemAttribute* a
 }
 
 void SemTagHandler::startEffect(const SemAttribute* attributes, std::size_t count) {
-    doc.current = std::make_unique<EffectEntry>();
-    EffectEntry& effect = *doc.current;
-    if (doc.anchored) {
-        effect.time = doc.groupTime;
-    }
+    std::int32_t kind = EffectKind::Unknown;
+    double time = doc.anchored ? doc.groupTime : -1.0;
     stored.clear();
+    writtenValues.clear();
+    writtenValues.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view name = attributes[i].name;
         const std::string_view value = attributes[i].value;
         switch (nameOf(name)) {
             case Name::Type:
-                effect.kind = kindOfType(localPart(value));
+                kind = kindOfType(localPart(value));
                 break;
             case Name::Pts:
-                effect.time = ticksToSeconds(parseLeadingInteger(value), doc.timeScale);
+                time = ticksToSeconds(parseLeadingInteger(value), doc.timeScale);
                 break;
             case Name::AnchorElement:
                 break;  // an effect takes its group's anchoring, never its own
             case Name::Duration:
             case Name::Fade:
-                stored.emplace_back(name,
-                                    ticksToTenths(parseLeadingInteger(value), doc.timeScale).text);
+                writtenValues.push_back(
+                    ticksToTenths(parseLeadingInteger(value), doc.timeScale).text);
+                stored.push_back({name, writtenValues.back()});
                 break;
             case Name::AutoExtraction:
                 // counts only once "type" has made this a light effect
-                if (effect.kind == EffectKind::Light && (value == "visual" || value == "both")) {
+                if (kind == EffectKind::Light && (value == "visual" || value == "both")) {
                     doc.autoColor = true;
                 }
-                stored.emplace_back(name, std::string(value));
+                stored.push_back({name, value});
                 break;
             case Name::TimeScale:
             case Name::Other:
-                stored.emplace_back(name, std::string(value));
+                stored.push_back({name, value});
                 break;
         }
     }
@@ -159,17 +159,20 @@ void SemTagHandler::startEffect(const SemAttribute* attributes, std::size_t coun
     // the map without a search.
     // (An insertion sort: stable, and a handful of attributes need no temporary buffer.)
     for (std::size_t i = 1; i < stored.size(); ++i) {
-        for (std::size_t j = i; j > 0 && stored[j].first < stored[j - 1].first; --j) {
+        for (std::size_t j = i; j > 0 && stored[j].name < stored[j - 1].name; --j) {
             std::swap(stored[j], stored[j - 1]);
         }
     }
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        if (i + 1 < stored.size() && stored[i + 1].first == stored[i].first) {
+        if (i + 1 < stored.size() && stored[i + 1].name == stored[i].name) {
             continue;
         }
-        effect.attributes.emplace_hint(effect.attributes.end(), std::string(stored[i].first),
-                                       std::move(stored[i].second));
+        stored[kept++] = stored[i];
     }
+    doc.current = spares.make(stored.data(), kept);
+    doc.current->kind = kind;
+    doc.current->time = time;
     doc.effects.push_back(std::move(doc.current));
 }
 

@@ -5,11 +5,11 @@
 #define IMMERSA_DESCRIPTION_SEMTAGHANDLER_H
 
 #include "SemDocument.h"
+#include "SpareEntries.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace immersa {
@@ -24,7 +24,7 @@ struct SemAttribute {
 // of elements is not tracked; the group state lasts from a group's start tag to its end tag.
 class SemTagHandler {
   public:
-    explicit SemTagHandler(SemDocument& doc) : doc(doc) {}
+    explicit SemTagHandler(SemDocument& doc) : doc(doc), spares(doc.spares) {}
 
     // attributes in document order, namespace declarations first as the parser presents them.
     void startTag(std::string_view elementName, const SemAttribute* attributes, std::size_t count);
@@ -34,9 +34,13 @@ class SemTagHandler {
     void startEffect(const SemAttribute* attributes, std::size_t count);
 
     SemDocument& doc;
+    SpareEntries spares;
     // The stored attributes of the effect being read, gathered so that they go into the map in
     // name order, each at the end; reused from effect to effect.
-    std::vector<std::pair<std::string_view, std::string>> stored;
+    std::vector<AttributeText> stored;
+    // The values the reader writes itself ("duration" and "fade" in seconds), which stored
+    // borrows: room for every attribute of the tag is made first, so that none of them moves.
+    std::vector<std::string> writtenValues;
 };
 
 }  // namespace immersa

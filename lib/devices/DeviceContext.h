@@ -60,12 +60,16 @@ class DeviceContext {
     //
     // Every driver receives its own copy of the list of pointers. The registry keeps the entries
     // alive from now on; the list it handed out before, which no driver holds any more, is freed
-    // a slice per playAtTime (and whatever is left of it with the next setEffects). Returns the
-    // number of drivers reached. When handing out throws (out of memory), every list some driver
-    // may hold stays alive and the exception goes on.
+    // a slice per playAtTime; the next read builds on what is left of it, and the next
+    // setEffects frees whatever that read did not take. Returns the number of drivers reached.
+    // When handing out throws (out of memory), every list some driver may hold stays alive and
+    // the exception goes on.
     int setEffects(EffectList effects);
     // Frees the replaced list now.
     void freeReplacedEffects() { replacedEffects.freeAll(); }
+    // The entries of the replaced list not freed yet, for the next read to reuse; on the host's
+    // thread, like every load.
+    EffectList* spareEntries() { return &replacedEffects.spares(); }
     // time is already a dispatch time (a tenth of a second). True if any driver answered true;
     // every driver is called. Afterwards a slice of the replaced list is freed.
     bool playAtTime(double time);

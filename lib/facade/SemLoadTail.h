@@ -21,6 +21,11 @@ inline void handEffectsToDrivers(DeviceContext* context, EffectList effects) {
     }
 }
 
+// The replaced list's entries a read may build its effects from; none without a registry.
+inline EffectList* spareEntriesOf(DeviceContext* context) {
+    return context != nullptr ? context->spareEntries() : nullptr;
+}
+
 // The facade fields a SEM load sets, borrowed from the facade for the call.
 struct SemLoadFields {
     std::uint32_t& timeScale;

@@ -151,6 +151,22 @@ TEST(ReaderOutOfMemory, SemReadsFromMemoryAndFromFilesReturnNothingAndSayWhy) {
             return readSemFile(doc, path.c_str()).size();
         },
         3, path + " : out of memory\n");
+
+    // Built from the entries of a list read before, whose short values need more room: no
+    // failure may lose a spare or a node.
+    const std::string spareXml = test::semDocument(
+        "", "<sedl:Effect location=\"x\"/><sedl:Effect a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>");
+    expectEveryAllocationFailureIsAnEmptyReadWithAMessage(
+        [&] {
+            SemDocument spareDoc;
+            EffectList spares = readSemBuffer(spareDoc, spareXml);
+            SemDocument doc;
+            doc.spares = &spares;
+            std::string bytes = xml;
+            armAllocationFailure();
+            return readSemBuffer(doc, std::move(bytes)).size();
+        },
+        3, "memory location : out of memory\n");
 }
 
 TEST(ReaderOutOfMemory, PreloadReadsReturnNothingAndSayWhy) {

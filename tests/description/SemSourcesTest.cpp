@@ -103,6 +103,71 @@ TEST(SemSources, TwoReadsOnTwoThreadsAtOnceGiveWhatEachGivesAlone) {
     EXPECT_EQ(secondTogether, secondAlone);
 }
 
+// Effects whose attributes differ in number, names and length from one to the next, some of them
+// long enough to live outside the string.
+std::string unevenEffects() {
+    const char* const attributes[] = {
+        "",
+        " intensity-value=\"3\"",
+        " activate=\"true\" duration=\"250\" location=\"urn:mpeg:mpeg-v:01-SI-LocationCS-NS:"
+        "center:*:front\"",
+        " a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"a value of more than fifteen"
+        " characters\"",
+        " location=\"left\" fade=\"50\"",
+    };
+    std::string body;
+    for (int i = 0; i < 40; ++i) {
+        body +=
+            "<sedl:Effect xsi:type=\"sev:" + std::string(i % 3 == 0 ? "LightType" : "WindType") +
+            "\" si:pts=\"" + std::to_string(i * 7 % 50) + "\"" + attributes[i * i % 5] + "/>\n";
+    }
+    return test::semDocument("si:timeScale=\"100\"", body);
+}
+
+// What a driver may have done to the entries it was handed: played them, and changed them.
+EffectList playedAndChanged(EffectList effects) {
+    for (auto& effect : effects) {
+        effect->lastPlayed = 4.5;
+        effect->kind = EffectKind::Fog;
+        effect->time = 99.0;
+        effect->setAttribute("left-by-a-driver", "a value of more than fifteen characters");
+    }
+    return effects;
+}
+
+TEST(SemSources, AReadBuiltFromTheEntriesOfAnotherListGivesWhatAFreshReadGives) {
+    std::vector<std::string> documents{unevenEffects()};
+    for (const std::string& path : documentsIn(IMMERSA_TEST_DATA_DIR "/sem")) {
+        documents.push_back(test::readFileBytes(path));
+    }
+    for (const std::string& path : documentsIn(IMMERSA_EXAMPLES_DIR)) {
+        documents.push_back(test::readFileBytes(path));
+    }
+    test::StderrCapture quiet;  // some fixtures are broken on purpose
+    const auto freshRead = [](const std::string& text) {
+        SemDocument doc;
+        return readSemBuffer(doc, text);
+    };
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const std::vector<Effect> fresh = valuesOf(freshRead(documents[i]));
+        // the entries of every other document in turn, and of this one
+        for (std::size_t other = 0; other < documents.size(); ++other) {
+            EffectList spares = playedAndChanged(freshRead(documents[other]));
+            const std::size_t spareCount = spares.size();
+            SemDocument doc;
+            doc.spares = &spares;
+            const EffectList built = readSemBuffer(doc, documents[i]);
+            EXPECT_EQ(valuesOf(built), fresh) << "document " << i << " on spares of " << other;
+            for (const auto& effect : built) {
+                EXPECT_EQ(effect->lastPlayed, -1.0);
+            }
+            // one spare per effect, as far as they go
+            EXPECT_EQ(spares.size(), spareCount - std::min(spareCount, fresh.size()));
+        }
+    }
+    quiet.text();
+}
+
 TEST(SemSources, HostsOwnLibxml2DocumentOutlivesAndFollowsAReadOfOurs) {
     const std::string playlist = "<playlist><item src=\"film.mp4\"/></playlist>";
     xmlDocPtr hostDoc =

@@ -2,6 +2,9 @@
 // and the error queries.
 #include "FacadeFixture.h"
 
+#include "support/SemText.h"
+#include "support/TempDirectory.h"
+
 #include <chrono>
 #include <thread>
 
@@ -58,6 +61,33 @@ TEST_F(ImmersaFacade, FailedLoadZeroesTheTimeScaleAndKeepsEverythingElse) {
     EXPECT_TRUE(facade->isEffectsLoaded());
     EXPECT_TRUE(journal.linesWith("setEffects").empty());  // the drivers keep the old list
     EXPECT_TRUE(facade->playEffectAtTimeAbs(0.0));         // which still plays
+}
+
+// A load builds its effects from the entries of the list replaced before: never from the list
+// the drivers hold, which a failed load leaves them playing.
+TEST_F(ImmersaFacade, AFailedLoadAfterTwoLoadsLeavesTheDriversListIntact) {
+    auto facade = makeFacade();
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    ASSERT_EQ(facade->loadSEMFromDisk((kData + "/sem/groups-and-order.xml").c_str()), 0);
+    TempDirectory dir;
+    std::string effectsThenNoTimeScale;
+    for (int i = 0; i < 5; ++i) {
+        effectsThenNoTimeScale +=
+            "<sedl:Effect xsi:type=\"sev:ScentType\" si:pts=\"3\" "
+            "scent=\"a scent of more than fifteen characters\"/>\n";
+    }
+    effectsThenNoTimeScale += "<sedl:SEM si:timeScale=\"0\"/>";
+    const std::string broken =
+        dir.write("broken.xml", semDocument("si:timeScale=\"1\"", effectsThenNoTimeScale));
+    {
+        StderrCapture quiet;
+        EXPECT_EQ(facade->loadSEMFromDisk(broken.c_str()), 1);
+        EXPECT_NE(quiet.text().find("timeScale must be"), std::string::npos);
+    }
+    journal.clear();
+    facade->playEffectAtTimeAbs(20.0);
+    EXPECT_EQ(journal.lines(), (std::vector<std::string>{"alpha#1 playEffectAtTime 20 played "
+                                                         "1:Light 2:Wind 5:Light 10:Vibration"}));
 }
 
 TEST_F(ImmersaFacade, AbsoluteTimesAreRoundedToATenthForTheDrivers) {
