@@ -1,10 +1,11 @@
 // What a host waits for when it loads a large description, against the floors of any
 // libxml2-based reader: a bare xmlTextReader pass and a bare SAX2 pass, each visiting every
 // element and attribute by local name and building nothing. The facade loads time what the host
-// sees: a load that replaces an already loaded list (the freeing of that list included), the same
-// load when the host played in between (the playback ticks freed the list), and a load into a
-// facade that holds nothing yet. Interleaving the runs keeps a noisy machine from
-// favouring one side; compare medians:
+// sees: a load that replaces an already loaded list back to back (built from the entries of the
+// list before it, whatever it leaves freed with it), the same load when the host played in
+// between (the playback ticks freed the list before, nothing is left to build on), and a load into
+// a facade that holds nothing yet. Interleaving the runs keeps a noisy machine from favouring one
+// side; compare medians:
 //   IMMERSA=build/immersa build/bench/sem_reader_bench --benchmark_repetitions=15
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // (one command line; IMMERSA names the installation folder whose drivers receive the effects)

@@ -48,7 +48,7 @@ void useEmptyInstallationFolder() {
 // What a host waits for: the load of name replacing the list the facade had loaded before. With
 // playBetween the host plays 20 s between loads, as it does between two videos, so that the
 // replaced list has been freed a slice per tick; without it the loads come back to back and each
-// one frees the list before the last.
+// one builds its effects from the entries of the list before the last.
 void loadSemHttp(const char* name, benchmark::State& state, bool playBetween = false) {
     useEmptyInstallationFolder();
     const std::string base = server().base();

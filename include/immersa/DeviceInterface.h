@@ -83,7 +83,9 @@ class DeviceInterface {
     virtual void spareNotify(std::int32_t value) { (void)value; }
 
     // Replaces the driver's effect list. The entries stay valid while the driver holds them and
-    // are shared by every driver (so is their lastPlayed mark); the driver never frees them.
+    // are shared by every driver (so is their lastPlayed mark); the driver never frees them. Once
+    // the next list has come, the old pointers must not be read: those entries are freed or
+    // reused for a later list.
     virtual void setEffects(std::vector<EffectEntry*> effects) { (void)effects; }
 
     // Called once, right after the entry function: the driver appends its device-type codes to the
