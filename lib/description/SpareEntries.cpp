@@ -7,15 +7,19 @@ namespace immersa {
 
 namespace {
 
-bool sameNames(const std::map<std::string, std::string>& attributes, const AttributeText* given,
-               std::size_t count) {
+// Effects of one kind in a row usually have the same attribute names: then only the values
+// change, each into the room its string already has. False when the names differ, with some
+// values possibly taken already.
+bool takeValuesIfSameNames(std::map<std::string, std::string>& attributes,
+                           const AttributeText* given, std::size_t count) {
     if (attributes.size() != count) {
         return false;
     }
-    for (const auto& [name, value] : attributes) {
+    for (auto& [name, value] : attributes) {
         if (name != given->name) {
             return false;
         }
+        value.assign(given->value);
         ++given;
     }
     return true;
@@ -56,15 +60,11 @@ std::unique_ptr<EffectEntry> SpareEntries::make(const AttributeText* attributes,
         entry = std::make_unique<EffectEntry>();
     }
     Attributes& built = entry->attributes;
-    // Effects of one kind in a row usually have the same attribute names: only the values
-    // change, each into the room its string already has.
-    if (sameNames(built, attributes, count)) {
-        for (auto& [name, value] : built) {
-            value.assign(attributes->value);
-            ++attributes;
-        }
+    if (takeValuesIfSameNames(built, attributes, count)) {
         return entry;
     }
+    // Otherwise every node is given a name and a value again: its own nodes first, then spare
+    // ones, then new ones.
     Attributes old;
     old.swap(built);
     for (std::size_t i = 0; i < count; ++i) {

@@ -124,13 +124,17 @@ std::string unevenEffects() {
     return test::semDocument("si:timeScale=\"100\"", body);
 }
 
-// What a driver may have done to the entries it was handed: played them, and changed them.
+// What a driver may have done to the entries it was handed: played them all, and changed every
+// other one.
 EffectList playedAndChanged(EffectList effects) {
-    for (auto& effect : effects) {
-        effect->lastPlayed = 4.5;
-        effect->kind = EffectKind::Fog;
-        effect->time = 99.0;
-        effect->setAttribute("left-by-a-driver", "a value of more than fifteen characters");
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        EffectEntry& effect = *effects[i];
+        effect.lastPlayed = 4.5;
+        if (i % 2 == 1) {
+            effect.kind = EffectKind::Fog;
+            effect.time = 99.0;
+            effect.setAttribute("left-by-a-driver", "a value of more than fifteen characters");
+        }
     }
     return effects;
 }
