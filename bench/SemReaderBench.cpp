@@ -181,7 +181,10 @@ void BM_ReplacingLoadSEMFromDiskBetweenPlayback(benchmark::State& state) {
 }
 
 // A load with nothing to replace: outside the timing, a pre-loader file without lines leaves
-// the drivers an empty list (and frees the one they had).
+// the drivers an empty list (and frees the one they had). Whether the heap then gives the freed
+// pages back to the system depends on what lies above them; when it does, the load faults every
+// page of its list in again, as a fresh process does. To see the load without that cost, run with
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000 (for this process only).
 void BM_LoadSEMFromDiskIntoEmptyFacade(benchmark::State& state) {
     const std::string& path = documentPath();
     const std::string empty = "/tmp/immersa-bench-no-colours.txt";
