@@ -4,6 +4,7 @@
 #ifndef IMMERSA_DESCRIPTION_SEMTAGHANDLER_H
 #define IMMERSA_DESCRIPTION_SEMTAGHANDLER_H
 
+#include "SemAttribute.h"
 #include "SemDocument.h"
 #include "SpareEntries.h"
 
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace immersa {
-
-// One attribute of a start tag: its local name and its value, both borrowed for the call.
-struct SemAttribute {
-    std::string_view name;
-    std::string_view value;
-};
 
 // Element and attribute names are local names: the parser has taken the prefix off. The nesting
 // of elements is not tracked; the group state lasts from a group's start tag to its end tag.
@@ -37,7 +32,7 @@ class SemTagHandler {
     SpareEntries spares;
     // The stored attributes of the effect being read, gathered so that they go into the map in
     // name order, each at the end; reused from effect to effect.
-    std::vector<AttributeText> stored;
+    std::vector<SemAttribute> stored;
     // The values the reader writes itself ("duration" and "fade" in seconds), which stored
     // borrows: room for every attribute of the tag is made first, so that none of them moves.
     std::vector<std::string> writtenValues;

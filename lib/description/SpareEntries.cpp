@@ -11,7 +11,7 @@ namespace {
 // change, each into the room its string already has. False when the names differ, with some
 // values possibly taken already.
 bool takeValuesIfSameNames(std::map<std::string, std::string>& attributes,
-                           const AttributeText* given, std::size_t count) {
+                           const SemAttribute* given, std::size_t count) {
     if (attributes.size() != count) {
         return false;
     }
@@ -53,8 +53,7 @@ SpareEntries::Attributes::node_type SpareEntries::takeNode() {
     return node;
 }
 
-std::unique_ptr<EffectEntry> SpareEntries::make(const AttributeText* attributes,
-                                                std::size_t count) {
+std::unique_ptr<EffectEntry> SpareEntries::make(const SemAttribute* attributes, std::size_t count) {
     std::unique_ptr<EffectEntry> entry = takeSpare();
     if (!entry) {
         entry = std::make_unique<EffectEntry>();

@@ -7,21 +7,15 @@
 #define IMMERSA_DESCRIPTION_SPAREENTRIES_H
 
 #include "EffectList.h"
+#include "SemAttribute.h"
 
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace immersa {
-
-// One attribute as it goes into an entry: its local name and its value, both borrowed.
-struct AttributeText {
-    std::string_view name;
-    std::string_view value;
-};
 
 class SpareEntries {
   public:
@@ -30,7 +24,7 @@ class SpareEntries {
 
     // An entry just like a new one (kind Unknown, no time, never played) holding exactly the
     // given attributes, which come in ascending name order without repeats.
-    std::unique_ptr<EffectEntry> make(const AttributeText* attributes, std::size_t count);
+    std::unique_ptr<EffectEntry> make(const SemAttribute* attributes, std::size_t count);
 
   private:
     using Attributes = std::map<std::string, std::string>;
