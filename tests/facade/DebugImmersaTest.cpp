@@ -3,10 +3,10 @@
 #include "FacadeFixture.h"
 
 #include "support/LocalServers.h"
+#include "support/SystemAccess.h"
 
 #include <set>
 #include <sstream>
-#include <thread>
 
 namespace immersa::test {
 namespace {
@@ -70,7 +70,7 @@ TEST_F(DebugFacade, TheWorkerSelfTestRunsOneJobOnEveryWorker) {
     for (std::string line; std::getline(lines, line);) {
         seen.insert(line);
     }
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned processors = processorsTheSystemReports();
     std::multiset<std::string> expected;
     for (unsigned index = 0; index < processors; ++index) {
         expected.insert(" I AM A DUMMY, called from worker:" + std::to_string(index));

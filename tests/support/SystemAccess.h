@@ -37,6 +37,10 @@ long httpsTimeoutCode();
 // tell (a sanitizer's).
 std::size_t heapBytesInUse();
 
+// The processor count as the system reports it to the library: on Windows the whole machine's
+// (GetSystemInfo), which a restricted affinity does not lower, unlike the C++ runtime's count.
+unsigned processorsTheSystemReports();
+
 }  // namespace immersa::test
 
 #endif

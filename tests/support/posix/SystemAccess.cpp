@@ -1,8 +1,10 @@
 // Test-helper system calls on Linux: mkdtemp under /tmp, setenv and unsetenv, programs by access.
 #include "support/SystemAccess.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -57,6 +59,10 @@ std::string helperProgram(const std::string& name) {
         }
     }
     return name;
+}
+
+unsigned processorsTheSystemReports() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace immersa::test

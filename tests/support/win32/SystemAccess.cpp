@@ -96,4 +96,10 @@ std::string helperProgram(const std::string& name) {
     return name;
 }
 
+unsigned processorsTheSystemReports() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1u;
+}
+
 }  // namespace immersa::test
