@@ -33,24 +33,6 @@ const char* const kErrorCaption = "Immersa Library - Error";
 
 using platform::printLine;
 
-const char* sourceName(PluginListSource source) {
-    switch (source) {
-        case PluginListSource::WorkingDirectory:
-            return "the working directory";
-        case PluginListSource::NamedFolder:
-            return "the folder named by IMMERSA";
-        case PluginListSource::UserFolder:
-            return "the user's room folder";
-        case PluginListSource::SystemFolder:
-            return "the machine's room folder";
-        case PluginListSource::InstallationFolder:
-            return "the installation folder";
-        case PluginListSource::None:
-            break;
-    }
-    return "no folder";
-}
-
 std::string joined(const std::vector<std::string>& parts, const char* between) {
     std::string text;
     for (const std::string& part : parts) {
@@ -134,6 +116,24 @@ void loadPlugin(DeviceContext& context, const std::vector<std::string>& pluginFo
 
 }  // namespace
 
+const char* pluginListSourceName(PluginListSource source) {
+    switch (source) {
+        case PluginListSource::WorkingDirectory:
+            return "the working directory";
+        case PluginListSource::NamedFolder:
+            return "the folder named by IMMERSA";
+        case PluginListSource::UserFolder:
+            return "the user's room folder";
+        case PluginListSource::SystemFolder:
+            return "the machine's room folder";
+        case PluginListSource::InstallationFolder:
+            return "the installation folder";
+        case PluginListSource::None:
+            break;
+    }
+    return "no folder";
+}
+
 PluginSearch PluginSearch::ofThisProcess() {
     PluginSearch search;
     platform::currentDirectory(search.workingDirectory);
@@ -200,7 +200,7 @@ std::string describePluginList(const PluginListLocation& location) {
         return "no plugins.csv in " + (location.searched.empty() ? std::string("any folder")
                                                                  : joined(location.searched, ", "));
     }
-    const std::string list = location.listPath + " (" + sourceName(location.source) + ")";
+    const std::string list = location.listPath + " (" + pluginListSourceName(location.source) + ")";
     if (!location.opened) {
         return list + " could not be opened";
     }

@@ -37,6 +37,9 @@ enum class PluginListSource {
     InstallationFolder
 };
 
+// "the user's room folder" and so on; "no folder" for None.
+const char* pluginListSourceName(PluginListSource source);
+
 // Where the search ended.
 struct PluginListLocation {
     PluginListSource source = PluginListSource::None;
