@@ -33,7 +33,9 @@ set(consumer_lines
     "ImmersaLib ${VERSION} Light urn:mpeg:mpeg-v:01-SI-LocationCS-NS:\\*"
     "Loaded device driver successfuly!\n"
     "Found handle of the module!\n"
-    "played 16 ticks, effects at 3 of them\n")
+    "played 16 ticks, effects at 3 of them\n"
+    "Plug-in list: ${prefix}/lib/immersa/plugins.csv \\(the folder named by IMMERSA\\), "
+    "IMMERSA\\), plug-ins from ${prefix}/lib/immersa/plugins\n")
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/cmake-build -G Ninja
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})

@@ -86,7 +86,9 @@ expect_all("immersa play as nobody" "${output}" "Loaded device driver successful
            "Found handle of the module!\n" "Played 30.0 s: 301 ticks")
 run_as_nobody("a host" ${root}-host/consumer ${SOURCE_DIR}/breeze.xml)
 expect_all("a host as nobody" "${output}" "Loaded device driver successfuly!\n"
-           "played 16 ticks, effects at 3 of them\n")
+           "played 16 ticks, effects at 3 of them\n"
+           "Plug-in list: ${installed}/plugins.csv \\(the installation folder\\), "
+           "folder\\), plug-ins from ${installed}/plugins\n")
 
 # A list of the user's own: read before the installation's, its plug-ins taken from the
 # installation folder when the user's folder has none of them.
@@ -103,5 +105,6 @@ run_as_nobody("a host with a list of the user's" ${root}-host/consumer ${SOURCE_
 expect_all("a host as nobody with a list of the user's" "${output}"
            "No such device driver could be found: ghost.so\n"
            "cannot load ${installed}/plugins/ghost.so: "
-           "Loaded device driver successfuly!\n" "played 16 ticks, effects at 3 of them\n")
+           "Loaded device driver successfuly!\n" "played 16 ticks, effects at 3 of them\n"
+           "Plug-in list: ${room}/plugins.csv \\(the user's room folder\\)")
 file(REMOVE_RECURSE ${root} ${home} ${root}-host)
