@@ -5,7 +5,13 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(IMMERSA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ImmersaLib)
-set(IMMERSA_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/immersa)
+# The installation folder where the library finds it by itself (IMMERSA_INSTALLATION_FOLDER):
+# lib/immersa/ beside lib/libImmersaLib.so, and on Windows the folder of ImmersaLib.dll, bin/.
+if(WIN32)
+    set(IMMERSA_INSTALL_FOLDER ${CMAKE_INSTALL_BINDIR})
+else()
+    set(IMMERSA_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/immersa)
+endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/immersa
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
