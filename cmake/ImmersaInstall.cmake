@@ -5,7 +5,13 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(IMMERSA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ImmersaLib)
-set(IMMERSA_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/immersa)
+# The installation folder where the library finds it by itself (IMMERSA_INSTALLATION_FOLDER):
+# lib/immersa/ beside lib/libImmersaLib.so, and on Windows the folder of ImmersaLib.dll, bin/.
+if(WIN32)
+    set(IMMERSA_INSTALL_FOLDER ${CMAKE_INSTALL_BINDIR})
+else()
+    set(IMMERSA_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/immersa)
+endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/immersa
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
@@ -41,13 +47,16 @@ if(TARGET immersa)
     install(TARGETS immersa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# The guides and the examples they walk through, where Debian keeps a package's documentation.
+# The README, the guides and the examples they walk through, and the copyright file in Debian's
+# machine-readable format, where Debian keeps a package's documentation.
 set(IMMERSA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/immersa)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/hosting.md ${PROJECT_SOURCE_DIR}/docs/writing-a-driver.md
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/hosting.md
+              ${PROJECT_SOURCE_DIR}/docs/writing-a-driver.md ${PROJECT_SOURCE_DIR}/cmake/copyright
         DESTINATION ${IMMERSA_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/storm-scene.xml
               ${PROJECT_SOURCE_DIR}/examples/sunset-autocolor.xml
               ${PROJECT_SOURCE_DIR}/examples/campfire-colours.txt
+              ${PROJECT_SOURCE_DIR}/examples/dmx-patch.json
         DESTINATION ${IMMERSA_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt
               ${PROJECT_SOURCE_DIR}/examples/host/host.cpp

@@ -27,3 +27,15 @@ if(IMMERSA_SANITIZER)
                         -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${IMMERSA_SANITIZER})
 endif()
+
+# The installation folder the library finds by itself after the room's own folders. A relative
+# value is taken from the folder of the library's file, so that an installation can move and the
+# package (whose prefix /usr is not the build's) finds its own: Linux lib/immersa/ beside
+# lib/libImmersaLib.so, Windows the folder of ImmersaLib.dll. An absolute value is used as it is.
+if(WIN32)
+    set(immersa_default_installation_folder ".")
+else()
+    set(immersa_default_installation_folder "immersa")
+endif()
+set(IMMERSA_INSTALLATION_FOLDER ${immersa_default_installation_folder} CACHE STRING
+    "The installation folder compiled into the library, relative to the library's own folder or absolute")

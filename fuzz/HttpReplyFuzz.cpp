@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as an HTTP reply, fed once whole and once in the random pieces the
-// network could deliver, must be framed the same way both times (state, status, body), never
-// crash, hang or leak, and keep the body within its bound.
+// network could deliver, must be framed the same way both times (state, status, body; interim
+// replies skipped), never crash, hang or leak, and keep the body within its bound.
 //   first byte: bit 0 = the server closes after the bytes; the rest seeds the piece sizes
 #include "transport/HttpReplyParser.h"
 
@@ -41,7 +41,7 @@ Framed frame(HttpReplyParser& parser, bool closes) {
         check(framed.head.size() >= 4 &&
               framed.head.compare(framed.head.size() - 4, 4, "\r\n\r\n") == 0);
         check(framed.head.rfind("HTTP/1.", 0) == 0);
-        check(framed.status >= 100 && framed.status <= 999);
+        check(framed.status >= 200 && framed.status <= 999);  // interim replies are skipped
         check(framed.body.size() <= kMaxBody);
     }
     return framed;

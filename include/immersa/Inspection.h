@@ -1,8 +1,9 @@
 // What a tool shows of a description beyond what a host needs: the effects the readers produce,
-// read from a file or a web server, and the wind and vibration intensity analysis. Plain standard
-// types in and out, so the readers behind them can change; `immersa inspect` and `immersa analyze`
-// are built on it. Include <immersa/Immersa.h> for playing; link ImmersaLib for both. Nothing
-// throws: out of memory, a function gives an empty result.
+// read from a file or a web server, and the wind and vibration intensity analysis; and where the
+// library finds its drivers. Plain standard types in and out, so the readers behind them can
+// change; `immersa inspect`, `immersa analyze` and `immersa --version` are built on it. Include
+// <immersa/Immersa.h> for playing; link ImmersaLib for both. Nothing throws: out of memory, a
+// function gives an empty result.
 #ifndef IMMERSA_INSPECTION_H
 #define IMMERSA_INSPECTION_H
 
@@ -84,6 +85,24 @@ struct IntensityAnalysis {
 // analysis).
 IMMERSA_API IntensityAnalysis analyzeIntensity(const InspectedDescription& description,
                                                std::uint32_t duration);
+
+// Where a facade created now would find its drivers: the first folder of the search that holds
+// "plugins.csv" (the working directory, the folder named by "IMMERSA", the user's room folder,
+// the machine's room folder, the installation folder compiled into the library).
+struct InstallationSearch {
+    // The list it would read; empty when no folder holds one.
+    std::string listPath;
+    // Which folder of the search that is, as "the user's room folder"; empty when none.
+    std::string source;
+    // Where the list's plug-ins are taken from, in order.
+    std::vector<std::string> pluginFolders;
+    // The folders looked in, in order.
+    std::vector<std::string> searched;
+    // All of it as one line, as DebugImmersa prints the search its registry made.
+    std::string summary;
+};
+
+IMMERSA_API InstallationSearch findInstallation();
 
 }  // namespace immersa
 

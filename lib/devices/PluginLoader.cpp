@@ -10,6 +10,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace immersa {
 
@@ -30,21 +33,21 @@ const char* const kErrorCaption = "Immersa Library - Error";
 
 using platform::printLine;
 
-// The list file from the working directory, else from the folder named by "IMMERSA". Sets folder
-// to where it was found. False with an empty listPath when "IMMERSA" is not set either.
-bool readPluginList(std::string& folder, std::string& listPath, std::string& bytes) {
-    if (platform::currentDirectory(folder)) {
-        listPath = platform::joinPath(folder, kPluginList);
-        if (platform::readFileOpenedForUpdate(listPath, bytes)) {
-            return true;
-        }
+std::string joined(const std::vector<std::string>& parts, const char* between) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : between) + part;
     }
-    listPath.clear();
-    if (!platform::environmentVariable(kInstallationVariable, folder)) {
-        return false;
-    }
-    listPath = platform::joinPath(folder, kPluginList);
-    return platform::readFileOpenedForUpdate(listPath, bytes);
+    return text;
+}
+
+// The last search's result, for DebugImmersa and the tool; facades on several threads may load.
+std::mutex lastLocationLock;
+PluginListLocation lastLocation;
+
+void rememberLocation(const PluginListLocation& location) {
+    std::lock_guard<std::mutex> hold(lastLocationLock);
+    lastLocation = location;
 }
 
 // The driver's declaration of its device types. The library hands it its own list by pointer
@@ -67,18 +70,17 @@ std::unique_ptr<std::vector<std::int32_t>> askDeviceTypes(DeviceInterface& drive
     return deviceTypes;
 }
 
-void loadPlugin(DeviceContext& context, const std::string& folder, const std::string& fileName,
-                bool driverFlag) {
-    const std::string pluginFolder = platform::joinPath(folder, kPluginFolder);
+void loadPlugin(DeviceContext& context, const std::vector<std::string>& pluginFolders,
+                const std::string& fileName, bool driverFlag) {
     if (!isPlainFileName(fileName)) {
         printLine("Error opening:" + fileName);
         std::fprintf(
             stderr,
             "refused \"%s\" from %s: a plug-in is named by its file name alone, inside %s\n",
-            fileName.c_str(), kPluginList, pluginFolder.c_str());
+            fileName.c_str(), kPluginList, joined(pluginFolders, " or ").c_str());
         return;
     }
-    const std::string path = platform::joinPath(pluginFolder, fileName);
+    const std::string path = pluginPath(pluginFolders, fileName);
     std::string reason;
     std::unique_ptr<platform::DynamicLibrary> library =
         platform::DynamicLibrary::load(path, reason);
@@ -113,6 +115,102 @@ void loadPlugin(DeviceContext& context, const std::string& folder, const std::st
 }
 
 }  // namespace
+
+const char* pluginListSourceName(PluginListSource source) {
+    switch (source) {
+        case PluginListSource::WorkingDirectory:
+            return "the working directory";
+        case PluginListSource::NamedFolder:
+            return "the folder named by IMMERSA";
+        case PluginListSource::UserFolder:
+            return "the user's room folder";
+        case PluginListSource::SystemFolder:
+            return "the machine's room folder";
+        case PluginListSource::InstallationFolder:
+            return "the installation folder";
+        case PluginListSource::None:
+            break;
+    }
+    return "no folder";
+}
+
+PluginSearch PluginSearch::ofThisProcess() {
+    PluginSearch search;
+    platform::currentDirectory(search.workingDirectory);
+    platform::environmentVariable(kInstallationVariable, search.namedFolder);
+    platform::userRoomFolder(search.userFolder);
+    platform::systemRoomFolder(search.systemFolder);
+    platform::installationFolder(search.installationFolder);
+    return search;
+}
+
+PluginListLocation findPluginList(const PluginSearch& search, std::string& bytes) {
+    const std::pair<const std::string*, PluginListSource> order[] = {
+        {&search.workingDirectory, PluginListSource::WorkingDirectory},
+        {&search.namedFolder, PluginListSource::NamedFolder},
+        {&search.userFolder, PluginListSource::UserFolder},
+        {&search.systemFolder, PluginListSource::SystemFolder},
+        {&search.installationFolder, PluginListSource::InstallationFolder},
+    };
+    PluginListLocation location;
+    for (const auto& [folder, source] : order) {
+        if (folder->empty()) {
+            continue;
+        }
+        location.searched.push_back(*folder);
+        const std::string listPath = platform::joinPath(*folder, kPluginList);
+        const bool opened = platform::readFileOpenedForUpdate(listPath, bytes);
+        // A folder the user named must hold the list; a list that is there but cannot be read is
+        // a problem to report, not a reason to take another room's list (the working directory's
+        // aside, which is skipped as it always was).
+        const bool endsHere =
+            opened || source == PluginListSource::NamedFolder ||
+            (source != PluginListSource::WorkingDirectory && platform::isFile(listPath));
+        if (!endsHere) {
+            continue;
+        }
+        location.source = source;
+        location.listPath = listPath;
+        location.opened = opened;
+        location.pluginFolders.push_back(platform::joinPath(*folder, kPluginFolder));
+        const bool roomFolder =
+            source == PluginListSource::UserFolder || source == PluginListSource::SystemFolder;
+        if (roomFolder && !search.installationFolder.empty() &&
+            search.installationFolder != *folder) {
+            location.pluginFolders.push_back(
+                platform::joinPath(search.installationFolder, kPluginFolder));
+        }
+        return location;
+    }
+    return location;
+}
+
+std::string pluginPath(const std::vector<std::string>& pluginFolders, const std::string& fileName) {
+    for (std::size_t i = 0; i + 1 < pluginFolders.size(); ++i) {
+        const std::string path = platform::joinPath(pluginFolders[i], fileName);
+        if (platform::isFile(path)) {
+            return path;
+        }
+    }
+    return pluginFolders.empty() ? fileName : platform::joinPath(pluginFolders.back(), fileName);
+}
+
+std::string describePluginList(const PluginListLocation& location) {
+    if (location.listPath.empty()) {
+        return "no plugins.csv in " + (location.searched.empty() ? std::string("any folder")
+                                                                 : joined(location.searched, ", "));
+    }
+    const std::string list = location.listPath + " (" + pluginListSourceName(location.source) + ")";
+    if (!location.opened) {
+        return list + " could not be opened";
+    }
+    return list + ", plug-ins from " + joined(location.pluginFolders, ", then ");
+}
+
+PluginListLocation lastPluginListLocation() {
+    std::lock_guard<std::mutex> hold(lastLocationLock);
+    return lastLocation;
+}
 
 std::vector<PluginListEntry> parsePluginList(const std::string& bytes) {
     std::string text;
@@ -150,25 +248,37 @@ bool isPlainFileName(const std::string& name) {
 
 void loadPlugins(DeviceContext& context, bool driverFlag) noexcept {
     runStoppingExceptions("loading the plug-ins", [&] {
-        std::string folder;
-        std::string listPath;
         std::string bytes;
-        if (!readPluginList(folder, listPath, bytes)) {
-            if (listPath.empty()) {
-                return;  // no list here and no installation folder named: no drivers, no complaint
-            }
-            printLine("Error opening:" + listPath);
-            platform::showMessageBox(kErrorCaption, listPath);
+        const PluginListLocation location = findPluginList(PluginSearch::ofThisProcess(), bytes);
+        rememberLocation(location);
+        if (location.listPath.empty()) {
+            printLine("No device driver is loaded: " + describePluginList(location));
             context.setErrorCode(kPluginListNotOpened);
             return;
         }
+        if (!location.opened) {
+            printLine("Error opening:" + location.listPath);
+            platform::showMessageBox(kErrorCaption, location.listPath);
+            context.setErrorCode(kPluginListNotOpened);
+            return;
+        }
+        std::size_t enabled = 0;
         for (const PluginListEntry& entry : parsePluginList(bytes)) {
             if (entry.enabled) {
+                ++enabled;
                 // One plug-in that fails in an unforeseen way leaves the others to load.
                 const std::string what = "loading " + entry.fileName;
-                runStoppingExceptions(
-                    what.c_str(), [&] { loadPlugin(context, folder, entry.fileName, driverFlag); });
+                runStoppingExceptions(what.c_str(), [&] {
+                    loadPlugin(context, location.pluginFolders, entry.fileName, driverFlag);
+                });
             }
+        }
+        if (context.driverCount() == 0) {
+            printLine("No device driver is loaded: " + location.listPath +
+                      (enabled == 0 ? std::string(" enables no plug-in")
+                                    : " enables " + std::to_string(enabled) +
+                                          (enabled == 1 ? " plug-in" : " plug-ins") +
+                                          " and none of them loaded"));
         }
     });
 }

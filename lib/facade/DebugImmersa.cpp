@@ -9,6 +9,8 @@
 #include "autocolor/WorkerPool.h"
 #include "description/SemReader.h"
 #include "devices/DeviceContext.h"
+#include "devices/PluginLoader.h"
+#include "platform/ConsoleLine.h"
 #include "platform/Environment.h"
 #include "transport/DescriptionDownload.h"
 
@@ -32,7 +34,10 @@ void announceWorker(void*, immersa::WorkerSlot* slot) {
 
 DebugImmersa::DebugImmersa(bool threadedColor, bool driverFlag, bool autoColor,
                            unsigned int frameWidth, unsigned int frameHeight)
-    : Immersa(threadedColor, driverFlag, autoColor, frameWidth, frameHeight) {}
+    : Immersa(threadedColor, driverFlag, autoColor, frameWidth, frameHeight) {
+    immersa::platform::printLine("Plug-in list: " +
+                                 immersa::describePluginList(immersa::lastPluginListLocation()));
+}
 
 DebugImmersa::~DebugImmersa() = default;
 

@@ -6,6 +6,7 @@
 #include "analysis/EffectAnalysis.h"
 #include "description/PreloadReader.h"
 #include "description/SemReader.h"
+#include "devices/PluginLoader.h"
 #include "transport/DescriptionDownload.h"
 
 #include <sstream>
@@ -125,6 +126,22 @@ IntensityAnalysis analyzeIntensity(const InspectedDescription& description,
         result.vibration = pieces(analysis.vibrationFunction);
         result.report = report.str();
         return result;
+    });
+}
+
+InstallationSearch findInstallation() {
+    return withoutExceptions<InstallationSearch>([] {
+        std::string bytes;
+        const PluginListLocation location = findPluginList(PluginSearch::ofThisProcess(), bytes);
+        InstallationSearch search;
+        search.listPath = location.listPath;
+        if (location.source != PluginListSource::None) {
+            search.source = pluginListSourceName(location.source);
+        }
+        search.pluginFolders = location.pluginFolders;
+        search.searched = location.searched;
+        search.summary = describePluginList(location);
+        return search;
     });
 }
 

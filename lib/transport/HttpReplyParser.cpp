@@ -136,8 +136,9 @@ bool HttpReplyParser::statusLineStartsWell() const {
 
 std::size_t HttpReplyParser::feedHead(const char* data, std::size_t size) {
     const std::size_t before = head_.size();
-    // Never hold more than the bound plus one byte: that byte shows the bound is passed.
-    const std::size_t take = std::min(size, kMaxHeadBytes + 1 - before);
+    // Never hold more than the bound plus one byte: that byte shows the bound is passed. Interim
+    // replies count towards the bound, so that a server cannot send them without end.
+    const std::size_t take = std::min(size, kMaxHeadBytes + 1 - interimBytes_ - before);
     head_.append(data, take);
     if (!statusLineStartsWell()) {
         fail("The server's reply does not start with an HTTP/1.x status line: " +
@@ -146,19 +147,25 @@ std::size_t HttpReplyParser::feedHead(const char* data, std::size_t size) {
     }
     const std::size_t end = head_.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
     if (end == std::string::npos) {
-        if (head_.size() > kMaxHeadBytes) {
-            fail("The server's reply head is larger than " + sizeText(kMaxHeadBytes));
+        if (interimBytes_ + head_.size() > kMaxHeadBytes) {
+            failHeadTooLarge();
         }
         return take;
     }
     head_.resize(end + 4);
+    const std::size_t used = head_.size() - before;
     if (head_.size() < kStatusLineStart + 1) {
         fail("The server's reply does not start with an HTTP/1.x status line: " +
              quoted(statusLine()));
-        return head_.size() - before;
+        return used;
     }
     readHead();
-    return head_.size() - before;
+    return used;
+}
+
+void HttpReplyParser::failHeadTooLarge() {
+    fail("The server's reply head is larger than " + sizeText(kMaxHeadBytes) +
+         (interimBytes_ > 0 ? " with its interim replies" : ""));
 }
 
 void HttpReplyParser::readHead() {
@@ -198,8 +205,26 @@ void HttpReplyParser::readHead() {
         line = end + 2;
     }
 
+    if (status_ == 101) {
+        // An answer to an Upgrade header; what follows is not HTTP/1.x any more.
+        fail("The server switched to another protocol (" + statusLine().substr(9) +
+             "), which no request of this client asks for");
+        return;
+    }
+    if (status_ < 200) {
+        // An interim reply (100 Continue, 103 Early Hints, ...): the final reply follows it
+        // (RFC 9110, section 15.2).
+        interimBytes_ += head_.size();
+        head_.clear();
+        status_ = 0;
+        keepRaw_ = false;
+        if (interimBytes_ > kMaxHeadBytes) {
+            failHeadTooLarge();
+        }
+        return;
+    }
     step_ = Step::Body;
-    if ((status_ >= 100 && status_ < 200) || status_ == 204 || status_ == 304) {
+    if (status_ == 204 || status_ == 304) {
         complete();  // no body, whatever the headers say
     } else if (hasCoding) {
         if (!equalsIgnoringCase(coding, "chunked")) {
@@ -359,7 +384,7 @@ HttpReplyParser::State HttpReplyParser::finishAtClose() {
         return state_;
     }
     if (step_ == Step::Head) {
-        fail(head_.size() < kStatusLineStart - 1
+        fail(head_.size() < kStatusLineStart - 1 && interimBytes_ == 0
                  ? "The server's reply is too short to be HTTP (" + std::to_string(head_.size()) +
                        " bytes)"
                  : std::string(

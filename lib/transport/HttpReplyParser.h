@@ -1,5 +1,6 @@
 // The framing of one HTTP/1.x reply, fed in the pieces the network delivers: the status line, the
-// headers, then a body framed by Content-Length, by chunks, or by the end of the connection. Each
+// headers, then a body framed by Content-Length, by chunks, or by the end of the connection.
+// Interim replies (1xx) before it are skipped, except 101, which fails. Each
 // byte is looked at once, so a reply costs the same however it is split or chunked.
 // HTTP client -> here; the client owns the socket and the deadlines.
 #ifndef IMMERSA_TRANSPORT_HTTPREPLYPARSER_H
@@ -15,7 +16,8 @@ class HttpReplyParser {
   public:
     enum class State { NeedMore, Complete, Failed };
 
-    // A head larger than this is no reply of a web server we read from.
+    // A head larger than this (counting the interim replies before it) is no reply of a web
+    // server we read from.
     static constexpr std::size_t kMaxHeadBytes = 1024u * 1024u;
     // A chunk-size line (with its extensions) longer than this does not parse.
     static constexpr std::size_t kMaxChunkLineBytes = 1024u;
@@ -34,7 +36,7 @@ class HttpReplyParser {
     State state() const { return state_; }
     // Why the reply failed; empty otherwise.
     const std::string& reason() const { return reason_; }
-    // The status code, once the status line has been read (0 before).
+    // The final reply's status code, once its status line has been read (0 before).
     std::int32_t status() const { return status_; }
     // The status line, without its line end.
     std::string statusLine() const;
@@ -63,6 +65,7 @@ class HttpReplyParser {
                          bool& ended);
     void chunkSizeLineDone();
     void fail(std::string reason);
+    void failHeadTooLarge();
     void complete() { state_ = State::Complete; }
 
     std::size_t maxBody_;
@@ -71,7 +74,8 @@ class HttpReplyParser {
     Framing framing_ = Framing::None;
     std::string reason_;
     std::int32_t status_ = 0;
-    std::string head_;
+    std::string head_;              // the head being read; an interim one is dropped once read
+    std::size_t interimBytes_ = 0;  // the heads of the interim replies skipped so far
     std::string body_;
     std::string rawBody_;
     bool keepRaw_ = false;

@@ -3,8 +3,8 @@
 # writer would: the consumer project through find_package and through pkg-config
 # (each plays a description through glowpane from the installed folder and records
 # libImmersaLib.so.0), the example host with the example driver added to a copy of the installed
-# folder, the installed tool handing video frames to the example driver, and the example host
-# against the build tree.
+# folder, the example driver under a timeline with pauses and seeks, the installed tool handing
+# video frames to the example driver, and the example host against the build tree.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 set(description ${SOURCE_DIR}/breeze.xml)
@@ -33,7 +33,9 @@ set(consumer_lines
     "ImmersaLib ${VERSION} Light urn:mpeg:mpeg-v:01-SI-LocationCS-NS:\\*"
     "Loaded device driver successfuly!\n"
     "Found handle of the module!\n"
-    "played 16 ticks, effects at 3 of them\n")
+    "played 16 ticks, effects at 3 of them\n"
+    "Plug-in list: ${prefix}/lib/immersa/plugins.csv \\(the folder named by IMMERSA\\), "
+    "IMMERSA\\), plug-ins from ${prefix}/lib/immersa/plugins\n")
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/cmake-build -G Ninja
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
@@ -82,6 +84,44 @@ expect_all("the example host" "${last_output}"
            "effectlog: 1.2 s Vibration true\n"
            "device error at 1.2 s: effectlog: no intensity at 1.2 s\n"
            "played [^\n]*breeze.xml to 1.5 s\n")
+
+# The example driver under the times a real player reports: a pause repeats one time (each effect
+# is played once), a seek back and one forward play what is in force at the new time, and the
+# effects jumped over are not lost.
+run(${folder_env} ${WORK_DIR}/cmake-build/timeline ${description}
+    0.0 0.1 0.1 0.1 0.2 0.3 0.4 0.5 0.5 0.5 0.6 0.2 0.3 1.4 1.4 1.5)
+string(REGEX MATCHALL "(at|effectlog:) [^\n]*\n" timeline_lines "${last_output}")
+string(JOIN "" timeline_lines ${timeline_lines})
+set(expected_timeline [=[
+effectlog: 3 effects
+effectlog: automatic colour off
+at 0.0
+effectlog: 0.0 s Light true
+at 0.1
+at 0.1
+at 0.1
+at 0.2
+at 0.3
+at 0.4
+at 0.5
+effectlog: 0.5 s Wind true
+at 0.5
+at 0.5
+at 0.6
+at 0.2
+effectlog: 0.2 s Light true (since 0.0 s)
+at 0.3
+at 1.4
+effectlog: 1.4 s Light true (since 0.0 s)
+effectlog: 1.4 s Wind true (since 0.5 s)
+effectlog: 1.4 s Vibration true (since 1.2 s)
+at 1.4
+at 1.5
+]=])
+if(NOT timeline_lines STREQUAL expected_timeline)
+    message(FATAL_ERROR "the example driver under pauses and seeks printed:\n${timeline_lines}"
+                        "instead of:\n${expected_timeline}")
+endif()
 
 execute_process(COMMAND ${folder_env} ${WORK_DIR}/host-build/host ${description} fast
                 RESULT_VARIABLE result ERROR_VARIABLE errors)

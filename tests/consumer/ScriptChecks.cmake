@@ -29,7 +29,7 @@ function(expect_no_copy_of_the_library binary)
     run(nm -C --defined-only ${binary})
     string(REGEX MATCHALL "[^\n]* immersa::[^\n]*" library_symbols "${last_output}")
     list(FILTER library_symbols EXCLUDE REGEX
-         " immersa::(tool::|(InspectedEffect|InspectedDescription|IntensityPiece|IntensityAnalysis)::)")
+         " immersa::(tool::|(InspectedEffect|InspectedDescription|IntensityPiece|IntensityAnalysis|InstallationSearch)::)")
     if(library_symbols)
         list(JOIN library_symbols "\n" listed)
         message(FATAL_ERROR "${binary} holds copies of the library's functions:\n${listed}")

@@ -1,5 +1,6 @@
 // A host's first lines against the installed SDK: the headers compile, the library links and
-// loads, and the facade plays a description through the drivers of the installation folder.
+// loads, the facade plays a description through the drivers of the installation folder, and the
+// debug facade says where that folder was found.
 #include <immersa/ClassificationSchemes.h>
 #include <immersa/EffectEntry.h>
 #include <immersa/Immersa.h>
@@ -32,5 +33,8 @@ int main(int argc, char** argv) {
         played += facade.playEffectAtTimeAbs(tenth / 10.0) ? 1 : 0;
     }
     std::printf("played %d ticks, effects at %d of them\n", ticks, played);
+    std::fflush(stdout);
+    // The debug facade says which plug-in list the registry read.
+    const DebugImmersa debug(false, false, false, 0, 0);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The plug-in loader with real plug-ins from temporary installation folders: where the list is
 // looked for, what each kind of broken entry does, and the exact lines and message boxes.
 #include "devices/DeviceContext.h"
+#include "devices/PluginLoader.h"
+#include "platform/Folders.h"
 #include "platform/Paths.h"
 
 #include "support/InstallationFolder.h"
@@ -50,6 +52,24 @@ class PluginLoader : public testing::Test {
     // a working directory without "plugins.csv"
     test::TempDirectory elsewhere;
     ScopedWorkingDirectory inElsewhere{elsewhere.path()};
+    // the user's room folder, empty until a test fills it (XDG_CONFIG_HOME on Linux, APPDATA on
+    // Windows), so that the machine's own settings never reach a test
+    test::TempDirectory config;
+    ScopedEnvironment xdgConfig{"XDG_CONFIG_HOME", config.path()};
+    ScopedEnvironment appData{"APPDATA", config.path()};
+
+    // A room folder in the user's config folder with list and the test drivers named in drivers.
+    std::string writeUserRoomFolder(const std::string& list,
+                                    const std::vector<std::string>& drivers) {
+        const std::string room = immersa::platform::joinPath(config.path(), "immersa");
+        std::filesystem::create_directories(immersa::platform::joinPath(room, "plugins"));
+        for (const std::string& driver : drivers) {
+            std::filesystem::copy_file(std::string(IMMERSA_TEST_DRIVER_DIR) + "/" + driver,
+                                       room + "/plugins/" + driver);
+        }
+        config.write("immersa/plugins.csv", list);
+        return room;
+    }
 };
 
 TEST_F(PluginLoader, EnabledDriverInTheWorkingDirectoryIsCreatedWithTheFlagAndAskedForItsTypes) {
@@ -85,12 +105,149 @@ TEST_F(PluginLoader, WorkingDirectoryComesBeforeTheInstallationVariable) {
     EXPECT_EQ(journal.linesWith("beta#1 created").size(), 1u);
 }
 
-TEST_F(PluginLoader, NoListAndNoInstallationVariableLoadsNothingSilently) {
+TEST_F(PluginLoader, NoListInAnyFolderOfTheSearchIsSaidInOneLineWithCodeOne) {
+    const PluginSearch search = PluginSearch::ofThisProcess();
     const Loading loading = loadOnce();
-    EXPECT_EQ(loading.out, "");
+    std::string folders = elsewhere.path() + ", " + search.userFolder;
+    for (const std::string* folder : {&search.systemFolder, &search.installationFolder}) {
+        folders += folder->empty() ? "" : ", " + *folder;
+    }
+    EXPECT_EQ(loading.out, "No device driver is loaded: no plugins.csv in " + folders + "\n");
     EXPECT_EQ(loading.err, "");
-    EXPECT_EQ(loading.errorCode, kNoDeviceError);
+    EXPECT_EQ(loading.errorCode, kPluginListNotOpened);
     EXPECT_EQ(loading.drivers, 0u);
+}
+
+TEST_F(PluginLoader,
+       AListInTheUsersRoomFolderIsReadWhenNeitherTheWorkingDirectoryNorImmersaHoldOne) {
+    writeUserRoomFolder("alpha.so;1;", {"alpha.so"});
+    const Loading loading = loadOnce();
+    EXPECT_EQ(loading.out, "Loaded device driver successfuly!\n");
+    EXPECT_EQ(loading.errorCode, kNoDeviceError);
+    EXPECT_EQ(loading.drivers, 1u);
+    EXPECT_EQ(journal.linesWith("alpha#1 created").size(), 1u);
+
+    // The working directory and "IMMERSA" come first.
+    journal.clear();
+    folder.addDriver("beta.so");
+    folder.writePluginList("beta.so;1;");
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    EXPECT_EQ(loadOnce().drivers, 1u);
+    EXPECT_EQ(journal.linesWith("beta#1 created").size(), 1u);
+    EXPECT_EQ(journal.linesWith("alpha").size(), 0u);
+}
+
+TEST_F(PluginLoader, AListThatLoadsNoDriverIsSaidInOneLine) {
+    const std::string listPath = immersa::platform::joinPath(folder.path(), "plugins.csv");
+    const std::pair<const char*, std::string> cases[] = {
+        {"", listPath + " enables no plug-in"},
+        {"alpha.so;0;", listPath + " enables no plug-in"},
+        {"ghost.so;1;", listPath + " enables 1 plug-in and none of them loaded"},
+        {"ghost.so;1;phantom.so;1;", listPath + " enables 2 plug-ins and none of them loaded"},
+    };
+    ScopedEnvironment installation("IMMERSA", folder.path());
+    for (const auto& [list, line] : cases) {
+        folder.writePluginList(list);
+        const Loading loading = loadOnce();
+        const std::size_t last = loading.out.rfind('\n', loading.out.size() - 2);
+        EXPECT_EQ(loading.out.substr(last == std::string::npos ? 0 : last + 1),
+                  "No device driver is loaded: " + line + "\n")
+            << list;
+        EXPECT_EQ(loading.errorCode, kNoDeviceError) << list;
+    }
+}
+
+// A search over temporary folders, each with or without its own "plugins.csv".
+class PluginSearchOrder : public testing::Test {
+  protected:
+    test::TempDirectory working, named, user, system, installation;
+
+    PluginSearch search() const {
+        return {working.path(), named.path(), user.path(), system.path(), installation.path()};
+    }
+    static std::string plugins(const test::TempDirectory& folder) {
+        return immersa::platform::joinPath(folder.path(), "plugins");
+    }
+};
+
+TEST_F(PluginSearchOrder, TheFirstFolderWithAListGivesItAndARoomListAlsoTakesInstalledPlugins) {
+    struct Case {
+        const test::TempDirectory* holder;
+        PluginListSource source;
+        bool withInstalledPlugins;
+    };
+    const Case cases[] = {
+        {&installation, PluginListSource::InstallationFolder, false},
+        {&system, PluginListSource::SystemFolder, true},
+        {&user, PluginListSource::UserFolder, true},
+        {&named, PluginListSource::NamedFolder, false},
+        {&working, PluginListSource::WorkingDirectory, false},
+    };
+    // Each case adds a list to a folder earlier in the search than the case before; "IMMERSA"
+    // names its folder only once that holds a list.
+    std::size_t position = 5;
+    for (const Case& c : cases) {
+        c.holder->write("plugins.csv", "x.so;1;");
+        PluginSearch folders = search();
+        if (c.source != PluginListSource::NamedFolder && c.holder != &working) {
+            folders.namedFolder.clear();
+        }
+        std::string bytes;
+        const PluginListLocation found = findPluginList(folders, bytes);
+        EXPECT_EQ(found.source, c.source) << position;
+        EXPECT_TRUE(found.opened) << position;
+        EXPECT_EQ(bytes, "x.so;1;");
+        EXPECT_EQ(found.listPath, immersa::platform::joinPath(c.holder->path(), "plugins.csv"));
+        EXPECT_EQ(found.searched.size(), position - (folders.namedFolder.empty() ? 1 : 0));
+        std::vector<std::string> pluginFolders{plugins(*c.holder)};
+        if (c.withInstalledPlugins) {
+            pluginFolders.push_back(plugins(installation));
+        }
+        EXPECT_EQ(found.pluginFolders, pluginFolders) << position;
+        --position;
+    }
+}
+
+TEST_F(PluginSearchOrder, ANamedFolderWithoutAListEndsTheSearchAFolderNamedLikeTheListDoesNot) {
+    installation.write("plugins.csv", "x.so;1;");
+    std::string bytes;
+    PluginListLocation found = findPluginList(search(), bytes);  // IMMERSA names a folder: no list
+    EXPECT_EQ(found.source, PluginListSource::NamedFolder);
+    EXPECT_FALSE(found.opened);
+    EXPECT_EQ(found.listPath, immersa::platform::joinPath(named.path(), "plugins.csv"));
+    EXPECT_EQ(describePluginList(found),
+              found.listPath + " (the folder named by IMMERSA) could not be opened");
+
+    // A "plugins.csv" that is a folder: there, but no list to read.
+    std::filesystem::create_directory(immersa::platform::joinPath(user.path(), "plugins.csv"));
+    PluginSearch unnamed = search();
+    unnamed.namedFolder.clear();
+    found = findPluginList(unnamed, bytes);
+    // A folder named plugins.csv is no file: the search goes on to the installation's list.
+    EXPECT_EQ(found.source, PluginListSource::InstallationFolder);
+    EXPECT_EQ(
+        describePluginList(found),
+        found.listPath + " (the installation folder), plug-ins from " + plugins(installation));
+
+    unnamed.installationFolder.clear();
+    unnamed.systemFolder.clear();
+    found = findPluginList(unnamed, bytes);
+    EXPECT_EQ(found.source, PluginListSource::None);
+    EXPECT_EQ(describePluginList(found),
+              "no plugins.csv in " + working.path() + ", " + user.path());
+}
+
+TEST_F(PluginSearchOrder, ARoomsPluginIsTakenFromItsOwnFolderElseFromTheInstallation) {
+    const std::vector<std::string> folders{plugins(user), plugins(installation)};
+    std::filesystem::create_directories(plugins(user));
+    std::filesystem::create_directories(plugins(installation));
+    user.write("plugins/own.so", "x");
+    installation.write("plugins/own.so", "x");
+    EXPECT_EQ(pluginPath(folders, "own.so"), immersa::platform::joinPath(folders[0], "own.so"));
+    EXPECT_EQ(pluginPath(folders, "installed.so"),
+              immersa::platform::joinPath(folders[1], "installed.so"));
+    EXPECT_EQ(pluginPath({plugins(working)}, "any.so"),
+              immersa::platform::joinPath(plugins(working), "any.so"));
 }
 
 TEST_F(PluginLoader, ListMissingInTheInstallationFolderIsReportedWithCodeOne) {

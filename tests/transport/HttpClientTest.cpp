@@ -194,6 +194,27 @@ TEST(HttpClientReply, IncompleteOrMalformedRepliesYieldNothingAndSayWhy) {
     }
 }
 
+TEST(HttpClientReply, InterimRepliesAreSkippedAndASwitchOfProtocolFails) {
+    const std::string body = "<sedl:SEM/>";
+    const std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n" + body;
+    const std::string hints = "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n";
+    const Exchange hinted = exchange({{{hints}, {hints, 50}, {final, 50}}, false});
+    EXPECT_EQ(hinted.result, body);
+    EXPECT_EQ(hinted.info, "All data was read from socket.") << hinted.error;
+    const Exchange continued =
+        exchange({{{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 11"},
+                   {"\r\n\r\n" + body, 50}},
+                  false});
+    EXPECT_EQ(continued.result, body);
+
+    const Exchange switched =
+        exchange({{{"HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n\r\n"}}, false});
+    EXPECT_EQ(switched.result, "");
+    EXPECT_EQ(switched.error,
+              "The server switched to another protocol (101 Switching Protocols), which no "
+              "request of this client asks for");
+}
+
 TEST(HttpClientReply, AServerThatStopsSendingEndsTheRequestAfterTheTimeout) {
     const Exchange done =
         exchange({{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nstuck"}}, false},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace immersa {
 namespace {
@@ -35,6 +36,26 @@ Framed frame(const std::string& reply, std::size_t piece, bool closes) {
     framed.whole = parser.takeWholeReply();
     framed.body = parser.takeBody();
     return framed;
+}
+
+struct FailingCase {
+    const char* name;
+    std::string reply;
+    bool closes;
+    const char* reason;
+};
+
+// Each reply, whole and byte by byte, fails with its reason and gives no body.
+void expectEachFails(const std::vector<FailingCase>& cases) {
+    for (const FailingCase& c : cases) {
+        for (const std::size_t piece : {0, 1}) {
+            const Framed framed = frame(c.reply, piece, c.closes);
+            EXPECT_EQ(framed.state, State::Failed) << c.name << " " << piece;
+            EXPECT_NE(framed.reason.find(c.reason), std::string::npos)
+                << c.name << " " << piece << ": " << framed.reason;
+            EXPECT_EQ(framed.body, "") << c.name;
+        }
+    }
 }
 
 TEST(HttpReplyParser, EveryFramingGivesTheSameBodyInAnyPieces) {
@@ -79,16 +100,61 @@ TEST(HttpReplyParser, AReplyWithAnotherStatusIsKeptWholeWithItsFraming) {
     }
 }
 
-TEST(HttpReplyParser, MalformedIncompleteAndOversizedRepliesFailWithTheirReason) {
-    const std::string ok = "HTTP/1.1 200 OK\r\n";
-    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+TEST(HttpReplyParser, InterimRepliesBeforeTheFinalOneAreSkipped) {
+    const std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
+    const std::string hints = "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n";
     struct Case {
         const char* name;
         std::string reply;
-        bool closes;
-        const char* reason;
+        std::int32_t status;
+        std::string body;
     };
     const Case cases[] = {
+        {"103 Early Hints", hints + final, 200, "hello"},
+        {"100 Continue without headers", "HTTP/1.1 100 Continue\r\n\r\n" + final, 200, "hello"},
+        {"several, of several codes",
+         "HTTP/1.1 100 Continue\r\n\r\n" + hints + "HTTP/1.1 102 Processing\r\n\r\n" + hints +
+             final,
+         200, "hello"},
+        {"before an error status", hints + "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+         404, ""},
+        {"an unknown 1xx code", "HTTP/1.1 199 Whatever\r\n\r\n" + final, 200, "hello"},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t piece : {0, 1, 3}) {
+            const Framed framed = frame(c.reply, piece, false);
+            EXPECT_EQ(framed.state, State::Complete) << c.name << " " << piece << framed.reason;
+            EXPECT_EQ(framed.status, c.status) << c.name << " " << piece;
+            EXPECT_EQ(framed.body, c.body) << c.name << " " << piece;
+        }
+    }
+    // The reply handed on whole for another status is the final one alone.
+    const std::string notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nnot";
+    EXPECT_EQ(frame(hints + notFound, 1, false).whole, notFound);
+}
+
+TEST(HttpReplyParser, InterimRepliesThatNeverEndOrSwitchProtocolsFail) {
+    const std::string hints = "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n";
+    std::string flood;
+    while (flood.size() <= HttpReplyParser::kMaxHeadBytes) {
+        flood += hints;
+    }
+    expectEachFails({
+        {"101 Switching Protocols, which no request of ours asks for",
+         "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n", false,
+         "The server switched to another protocol (101 Switching Protocols)"},
+        {"interim replies without a final one", hints + hints, true,
+         "closed the connection before the end of its reply's head"},
+        {"interim replies past the head bound", flood, false, "reply head is larger than 1 MiB"},
+        {"a malformed interim reply", "HTTP/1.1 103 Early Hints\r\nLink\r\n\r\n", false,
+         "header line without a name"},
+    });
+}
+
+TEST(HttpReplyParser, MalformedIncompleteAndOversizedRepliesFailWithTheirReason) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    expectEachFails({
         {"not HTTP", "XXXXXXXXX200 nonsense\r\n\r\n<sedl:SEM/>", false,
          "does not start with an HTTP/1.x status line"},
         {"another protocol", "ICY 200 OK\r\n\r\n", false, "HTTP/1.x status line"},
@@ -130,16 +196,7 @@ TEST(HttpReplyParser, MalformedIncompleteAndOversizedRepliesFailWithTheirReason)
         {"closed in the chunks", chunked + "5\r\nhel", true, "in the middle of a chunked reply"},
         {"closed in the trailer", chunked + "0\r\nX-Trailer: 1\r\n", true,
          "in the middle of a chunked reply"},
-    };
-    for (const Case& c : cases) {
-        for (const std::size_t piece : {0, 1}) {
-            const Framed framed = frame(c.reply, piece, c.closes);
-            EXPECT_EQ(framed.state, State::Failed) << c.name << " " << piece;
-            EXPECT_NE(framed.reason.find(c.reason), std::string::npos)
-                << c.name << " " << piece << ": " << framed.reason;
-            EXPECT_EQ(framed.body, "") << c.name;
-        }
-    }
+    });
 }
 
 TEST(HttpReplyParser, UnprintableBytesInAReasonAreEscaped) {

@@ -3,7 +3,8 @@
 
 #include "platform/OwnProgram.h"
 
-#include <cstdlib>
+#include <immersa/Inspection.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -12,7 +13,8 @@ namespace immersa::tool {
 void useOwnInstallationFolder() {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (std::getenv("IMMERSA") != nullptr || fs::exists("plugins.csv", error)) {
+    // A list the library finds itself wins, the room's own above all: this is a last resort.
+    if (!findInstallation().listPath.empty()) {
         return;
     }
     std::string executable;

@@ -4,10 +4,11 @@
 
 namespace immersa::tool {
 
-// When "IMMERSA" is unset and the working directory holds no "plugins.csv", sets "IMMERSA" to the
-// installation folder that belongs to this executable: immersa/ in the library folder beside an
-// installed bin/ (lib/, or the install's own), or immersa/ at the top of the build tree. Leaves
-// everything as it is when there is none.
+// When the library finds no "plugins.csv" by itself (working directory, "IMMERSA", the room's
+// folders, its own installation folder), sets "IMMERSA" to the installation folder that belongs
+// to this executable: immersa/ in the library folder beside an installed bin/ (lib/, or the
+// install's own), or immersa/ at the top of the build tree. Leaves everything as it is when there
+// is none.
 void useOwnInstallationFolder();
 
 }  // namespace immersa::tool

@@ -6,10 +6,12 @@
 #include "CommandLine.h"
 #include "FollowCommand.h"
 #include "InspectCommand.h"
+#include "Installation.h"
 #include "PlayCommand.h"
 #include "WatchCommand.h"
 
 #include <immersa/Immersa.h>
+#include <immersa/Inspection.h>
 
 #include <iostream>
 #include <string>
@@ -33,7 +35,7 @@ const char* const kUsage =
     "                                      watch a video in mpv with its effects\n"
     "Options:\n"
     "  --help       this text; `immersa COMMAND --help` describes one command\n"
-    "  --version    the ImmersaLib version\n";
+    "  --version    the ImmersaLib version, and where the drivers are found\n";
 
 }  // namespace
 
@@ -51,8 +53,11 @@ int main(int argc, char** argv) {
         return kExitSuccess;
     }
     if (command == "--version") {
+        // The drivers the commands would play through: the same search, from the same folder.
+        useOwnInstallationFolder();
         std::cout << "immersa " << IMMERSA_VERSION_MAJOR << "." << IMMERSA_VERSION_MINOR << "."
-                  << IMMERSA_VERSION_PATCH << "\n";
+                  << IMMERSA_VERSION_PATCH << "\n"
+                  << "plug-in list: " << immersa::findInstallation().summary << "\n";
         return kExitSuccess;
     }
     const bool wantsHelp = rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h");
