@@ -11,7 +11,7 @@ int Immersa::loadSEMHTTP(const char* url, const char* data, bool listMode) {
         const std::string base = url != nullptr ? url : "";
         const std::string name = data != nullptr ? data : "";
         immersa::SemDocument doc;
-        doc.spares = immersa::spareEntriesOf(deviceContext);
+        immersa::SparesForRead spares(deviceContext, doc);
         immersa::EffectList effects;
         {
             immersa::DescriptionDownload download(base, name);
