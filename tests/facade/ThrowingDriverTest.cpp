@@ -14,17 +14,19 @@ namespace {
 class ThrowingDriver : public FacadeFixture {
   protected:
     // The thrower is listed before and after alpha, so that whatever the address order, a
-    // thrower comes before alpha in every fan-out unless alpha has the lowest address;
-    // throwerWentFirst tells.
+    // thrower comes before alpha in every fan-out unless alpha has the lowest address.
     void installBeside(const std::string& thrower) {
         install({thrower, "alpha.so"}, thrower + ";1;alpha.so;1;" + thrower + ";1;");
     }
 
-    bool throwerWentFirst(const std::string& throwerCall, const std::string& alphaCall) const {
+    // Once the drivers are gone: the registry destroys them in address order, the order of
+    // every fan-out.
+    void expectAThrowerBeforeAlpha() const {
         const std::vector<std::string> lines = journal.lines();
-        const auto thrower = std::find(lines.begin(), lines.end(), "thrower " + throwerCall);
-        const auto alpha = std::find(lines.begin(), lines.end(), "alpha#1 " + alphaCall);
-        return thrower < alpha && alpha != lines.end();
+        const auto thrower = std::find(lines.begin(), lines.end(), "thrower destroyed");
+        const auto alpha = std::find(lines.begin(), lines.end(), "alpha#1 destroyed");
+        ASSERT_NE(alpha, lines.end());
+        EXPECT_LT(thrower, alpha) << "alpha has the lowest address: this run shows nothing";
     }
 
     // A description of wind effects at the given whole seconds, each tagged with tag.
@@ -46,8 +48,6 @@ TEST_F(ThrowingDriver, EveryCallStillReachesTheDriversAfterTheOneThatThrows) {
     StderrCapture err;
     {
         auto facade = makeFacade();  // switches every device on
-        ASSERT_TRUE(throwerWentFirst("activateAllDevices", "activateAllDevices 1"))
-            << "alpha has the lowest address: this run shows nothing";
         StdoutCapture quiet;
         ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/sunset-autocolor.xml").c_str()), 0);
         facade->playEffectAtTimeAbs(1.0);
@@ -75,6 +75,7 @@ TEST_F(ThrowingDriver, EveryCallStillReachesTheDriversAfterTheOneThatThrows) {
         EXPECT_NE(reported.find(line), std::string::npos) << line << reported;
     }
     EXPECT_EQ(journal.linesWith("thrower destroyed").size(), 2u);
+    expectAThrowerBeforeAlpha();
 }
 
 // The thrower keeps its first list and refuses every later one. That first list must outlive
@@ -85,22 +86,23 @@ TEST_F(ThrowingDriver, AListARefusingDriverMayHoldStaysAliveAndTheOthersGetTheNe
     const std::string first = description("first.xml", {1, 2, 3}, "first");
     const std::string second = description("second.xml", {4, 5}, "second");
     const std::string third = description("third.xml", {6, 7, 8, 9}, "third");
-    auto facade = makeFacade();
     StderrCapture err;
-    StdoutCapture quiet;
-    ASSERT_EQ(facade->loadSEMFromDisk(first.c_str()), 0);
-    // Another driver's refusal does not fail a load that reached alpha.
-    ASSERT_EQ(facade->loadSEMFromDisk(second.c_str()), 0);
-    ASSERT_TRUE(throwerWentFirst("setEffects 2", "setEffects 2 4 5"))
-        << "alpha has the lowest address: this run shows nothing";
-    EXPECT_EQ(facade->playEffectAtTimeAbs(4.0), true);
-    for (int round = 0; round < 3; ++round) {
-        ASSERT_EQ(facade->loadSEMFromDisk(third.c_str()), 0);
-        facade->playEffectAtTimeAbs(6.0);
+    {
+        auto facade = makeFacade();
+        StdoutCapture quiet;
+        ASSERT_EQ(facade->loadSEMFromDisk(first.c_str()), 0);
+        // Another driver's refusal does not fail a load that reached alpha.
         ASSERT_EQ(facade->loadSEMFromDisk(second.c_str()), 0);
-        facade->playEffectAtTimeAbs(5.0);
+        EXPECT_EQ(facade->playEffectAtTimeAbs(4.0), true);
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(facade->loadSEMFromDisk(third.c_str()), 0);
+            facade->playEffectAtTimeAbs(6.0);
+            ASSERT_EQ(facade->loadSEMFromDisk(second.c_str()), 0);
+            facade->playEffectAtTimeAbs(5.0);
+        }
+        quiet.text();
     }
-    quiet.text();
+    expectAThrowerBeforeAlpha();
     EXPECT_EQ(journal.linesWith("alpha#1 setEffects 2 4 5").size(), 4u);
     EXPECT_EQ(journal.linesWith("alpha#1 setEffects 4 6 7 8 9").size(), 3u);
     const std::vector<std::string> held = journal.linesWith("thrower holds");
