@@ -33,7 +33,8 @@ constexpr std::int32_t kDriverEntryMissing = 2;
 //   registry's dispatch lock for its whole run: a driver gets its calls one at a time, whichever
 //   facade or thread they come from. No driver call may wait for a thread that calls the
 //   registry (drivers never call the library), and the library never waits for a thread while
-//   holding the lock: entries are freed after it is released.
+//   holding the lock. Whole lists are freed after it is released; a tick frees one slice of the
+//   spares under it.
 // - What a driver throws is stopped at that driver: it is reported on standard error under its
 //   plug-in's file name and the fan-out goes on with the next driver.
 class DeviceContext {
@@ -131,7 +132,7 @@ class DeviceContext {
     // The entries of the list the drivers hold now.
     EffectList handedOutEffects;
     // Lists kept because a driver threw while taking a newer one: it may hold them until a list
-    // reaches every driver.
+    // reaches every driver. A driver that throws at every load keeps them all alive until then.
     std::vector<EffectList> partlyHandedOut;
     // Entries no driver holds, for the next read; freed a slice per playback tick meanwhile.
     SpareEntries spares;
