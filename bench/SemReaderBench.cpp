@@ -193,8 +193,8 @@ void BM_LoadSEMFromDiskIntoEmptyFacade(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         host.loadWithPreLoader(empty.c_str());
-        // The replaced list waits to be freed on playback ticks; that is not this load's work.
-        immersa::DeviceContext::acquire(false)->freeReplacedEffects();
+        // The spare entries wait to be freed on playback ticks; that is not this load's work.
+        immersa::DeviceContext::acquire(false)->freeSpares();
         immersa::DeviceContext::release();
         state.ResumeTiming();
         if (host.loadSEMFromDisk(path.c_str()) != 0) {

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         effect->lastPlayed = 1.0;
     }
     immersa::SemDocument again;
-    again.spares = &effects;
+    again.spares = immersa::SpareEntries(std::move(effects));
     const immersa::EffectList rebuilt = immersa::readSemBuffer(again, text);
     if (valuesOf(rebuilt) != first) {
         __builtin_trap();

@@ -3,8 +3,10 @@
 // unloaded and loaded again), descriptions are loaded from disk, from a local web server directly
 // and from its folder listing, and from a pre-loader file, one facade is assigned from another,
 // and playback runs at 100 ticks per second while threaded automatic colour is offered frames
-// faster than it can take them. Every few seconds, and at the end, it prints the process's
-// resident memory on standard error (standard output carries the library's and drivers' lines).
+// faster than it can take them; meanwhile two more facades, each on a thread of its own, load
+// and play beside the first one (one of them with direct automatic colour). Every few seconds, and
+// at the end, it prints the process's resident memory on standard error (standard output carries
+// the library's and drivers' lines).
 //
 // usage: immersa_soak [SECONDS [REPORT_EVERY_SECONDS]]   (defaults 600 and 5)
 #include "FolderServer.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +40,13 @@ struct Totals {
     long framesOffered = 0;
     long framesTaken = 0;
     long failedLoads = 0;
+
+    void add(const Totals& other) {
+        ticks += other.ticks;
+        framesOffered += other.framesOffered;
+        framesTaken += other.framesTaken;
+        failedLoads += other.failedLoads;
+    }
 };
 
 class Reporter {
@@ -122,11 +132,33 @@ void countLoad(int result, Totals& totals) {
     totals.failedLoads += result != 0 ? 1 : 0;
 }
 
+// A facade of its own on a thread of its own: loads a description from disk, plays it for a
+// while, loads the other one; the totals and the frame are the thread's own.
+void playerOnItsOwnThread(bool autoColor, Totals& totals) {
+    std::vector<unsigned char> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 3, 60);
+    Immersa player(false, false, autoColor, kFrameWidth, kFrameHeight);
+    for (const char* name : {"/storm-scene.xml", "/sunset-autocolor.xml"}) {
+        countLoad(player.loadSEMFromDisk((kExamples + name).c_str()), totals);
+        playAlong(player, 50, frame, totals);
+    }
+}
+
 // One round of a player's life; every facade is gone at its end.
 void oneCycle(const FolderServer& server, std::vector<unsigned char>& frame, Totals& totals) {
     Immersa player(true, false, true, kFrameWidth, kFrameHeight);
     countLoad(player.loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), totals);
-    playAlong(player, 100, frame, totals);
+    {
+        // Two more facades on two threads, loading and playing beside this one.
+        Totals first;
+        Totals second;
+        std::thread plain(playerOnItsOwnThread, false, std::ref(first));
+        std::thread colour(playerOnItsOwnThread, true, std::ref(second));
+        playAlong(player, 100, frame, totals);
+        plain.join();
+        colour.join();
+        totals.add(first);
+        totals.add(second);
+    }
     // the document asks for automatic colour: the controller comes back
     countLoad(player.loadSEMHTTP(server.origin().c_str(), "sunset-autocolor.xml", false), totals);
     playAlong(player, 100, frame, totals);

@@ -36,7 +36,15 @@ void announceOwnModule() {
 }
 
 void printLine(const char* line) {
-    std::printf("%s\n", line);
+    // Text and line end in one fwrite, during which no other thread's stdio call gets in. Built
+    // on the stack: the window thread must not throw, and its lines are short.
+    char whole[512];
+    const int length = std::snprintf(whole, sizeof whole, "%s\n", line);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof whole) {
+        std::fwrite(whole, 1, static_cast<std::size_t>(length), stdout);
+    } else {
+        std::printf("%s\n", line);
+    }
     std::fflush(stdout);
 }
 

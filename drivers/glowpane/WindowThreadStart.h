@@ -16,7 +16,7 @@ void giveBackWindowSlot();
 // Finds the plug-in's module and prints whether it was found, as the window thread's first line.
 void announceOwnModule();
 
-// One line on standard output, flushed.
+// One line on standard output, written whole in one call and flushed.
 void printLine(const char* line);
 
 // Set once by the window thread when its start is over, however it ended; waited for by others.

@@ -17,12 +17,15 @@
 // plug-in. Arguments passed by value are built by the caller and released by the callee; library
 // and plug-ins share one C++ runtime and heap, so either side may release what the other made.
 //
-// Threads: setColor and colorFrameDone may arrive on the library's automatic-colour thread while
-// the host thread makes the other calls; a driver guards what these share itself.
+// Threads: the calls may come from several threads (facades on different threads, their
+// automatic-colour threads), but never two at once: the library holds one lock around each call
+// to the drivers. A driver's own threads are the driver's to guard against its calls.
 //
-// Exceptions: a driver should let none out. The library stops those of the entry function and of
-// getDeviceTypes (the driver is then left out), of the colour messages, and of the calls its
-// facade operations make; it reports them on standard error and carries on.
+// Exceptions: a driver should let none out. The library stops each one at the driver that threw
+// it, reports it on standard error under the plug-in's file name ("ImmersaLib: driver
+// glowpane.so: activateAllDevices failed: <reason>; carrying on") and goes on with the next
+// driver.
+// From the entry function or getDeviceTypes it leaves the driver out.
 class DeviceInterface {
   public:
     DeviceInterface() = default;
@@ -84,8 +87,11 @@ class DeviceInterface {
 
     // Replaces the driver's effect list. The entries stay valid while the driver holds them and
     // are shared by every driver (so is their lastPlayed mark); the driver never frees them. Once
-    // the next list has come, the old pointers must not be read: those entries are freed or
-    // reused for a later list.
+    // this returns, the old pointers must not be read, by the driver's own threads either: those
+    // entries are freed or rebuilt into the effects of a later load (an ImmersaLib built with
+    // AddressSanitizer poisons them meanwhile). A driver that throws here keeps whichever list it
+    // holds (the library keeps that alive); the other drivers still get the new list and the
+    // load counts as done.
     virtual void setEffects(std::vector<EffectEntry*> effects) { (void)effects; }
 
     // Called once, right after the entry function: the driver appends its device-type codes to the

@@ -5,6 +5,7 @@
 #define IMMERSA_DESCRIPTION_SEMDOCUMENT_H
 
 #include "EffectList.h"
+#include "SpareEntries.h"
 
 #include <cstdint>
 
@@ -17,9 +18,9 @@ struct SemDocument {
     std::int32_t timeScale = 1;
     // The group's "pts" in seconds.
     double groupTime = 0.0;
-    // Entries to build this read's effects from, taken from the back: a list no driver holds any
-    // more, lent by the caller. Null: every entry is allocated.
-    EffectList* spares = nullptr;
+    // Entries to build this read's effects from. The caller moves them in before the read and
+    // takes back what the read left; empty, every entry is allocated.
+    SpareEntries spares;
     // The effect whose attributes are being read; empty between effects.
     std::unique_ptr<EffectEntry> current;
     // The finished effects, in document order while reading. The reader moves them out, sorted.

@@ -1,7 +1,7 @@
 // SEM reader on libxml2's SAX2 interface: a push parser fed in pieces straight from the file or
 // the buffer, start and end tags handed to the SemTagHandler, no tree for the document.
-// Attribute values are the texts libxml2's streaming reader would give (entities resolved), and
-// entity contents, IDs and the depth limit go through libxml2's own code as they did there.
+// Attribute values have their entities resolved, and entity contents, IDs and the depth limit go
+// through libxml2's own code.
 #include "SemReader.h"
 
 #include "LibxmlInit.h"
@@ -30,8 +30,8 @@ namespace {
 // Pieces of this size go to the push parser: large enough to keep its per-call cost small, small
 // enough to stay in the cache.
 constexpr std::size_t kPieceSize = 64 * 1024;
-// Up to the root element's start tag (declaration, DTD, comments) a document goes in the
-// streaming reader's pieces: there the size of the pieces decides which errors libxml2 reports
+// Up to the root element's start tag (declaration, DTD, comments) a document goes in small
+// pieces: there the size of the pieces decides which errors libxml2 reports
 // (conversion errors of a declared encoding, a broken internal subset).
 constexpr std::size_t kPrologPieceSize = 512;
 // libxml2 detects the encoding from the first four bytes given when the parser is created.
@@ -60,8 +60,7 @@ std::string_view localNameOf(const xmlChar* localname, const xmlChar* prefix) {
     return prefix != nullptr ? viewOf(localname) : localPart(viewOf(localname));
 }
 
-// libxml2's own SAX2 handlers, which still build the contents of entities (exactly as under the
-// streaming reader) and the DTD.
+// libxml2's own SAX2 handlers, which still build the contents of entities and the DTD.
 const xmlSAXHandler& libxmlHandlers() {
     static const xmlSAXHandler handlers = [] {
         xmlSAXHandler made{};
@@ -124,7 +123,7 @@ void reportLibxmlError(void* context, xmlErrorPtr error) {
 }
 
 // The text of an attribute value holding references ("&#38;", "&name;"): libxml2 turns it into
-// text and entity-reference nodes and reads their content, as its streaming reader does.
+// text and entity-reference nodes and reads their content.
 xmlChar* resolveReferences(xmlDocPtr doc, const xmlChar* value, int length) {
     xmlAttrPtr holder = xmlNewDocProp(doc, BAD_CAST "value", nullptr);
     if (holder == nullptr) {
@@ -191,7 +190,8 @@ void registerId(SaxRead& read, const xmlChar* elementName, const xmlChar* elemen
     xmlAddID(&parser->vctxt, doc, value, &attribute);
 }
 
-// The attributes of a start tag as the streaming reader presented them, into read.attributes.
+// The attributes of a start tag, namespace declarations first and references resolved, into
+// read.attributes.
 void gatherAttributes(SaxRead& read, const xmlChar* elementName, const xmlChar* elementPrefix,
                       int namespaceCount, const xmlChar** namespaces, int attributeCount,
                       int defaultedCount, const xmlChar** attributes) {
@@ -205,7 +205,7 @@ void gatherAttributes(SaxRead& read, const xmlChar* elementName, const xmlChar* 
         read.attributes.push_back({declaredPrefix != nullptr ? viewOf(declaredPrefix) : "xmlns",
                                    viewOf(namespaces[2 * i + 1])});
     }
-    // Attributes that only the DTD's defaults supply are left out, as they were from the tree.
+    // Attributes that only the DTD's defaults supply are left out: the document did not write them.
     const int given = attributeCount - defaultedCount;
     // Room first, so that keeping a value libxml2 made for us never fails and loses it.
     read.resolvedValues.reserve(2 * static_cast<std::size_t>(given));
@@ -343,7 +343,7 @@ xmlSAXHandler makeHandler() {
 void ignoreMessage(void*, const char*, ...) {}
 
 // From here on libxml2's errors are reported as ours, its warnings dropped; what it says while
-// the parser is being made (an encoding it cannot read) it prints itself, as before.
+// the parser is being made (an encoding it cannot read) it prints itself.
 void reportErrorsOf(xmlParserCtxtPtr parser) {
     parser->sax->serror = reportLibxmlError;
     parser->sax->error = nullptr;
@@ -390,7 +390,7 @@ class PushRead {
 
     // Makes the parser and feeds it firstBytes. False when no parser could be made.
     bool start(std::string_view firstBytes, const char* url) {
-        // Fewer bytes than the probe: the parser is made without any, as the streaming reader did.
+        // Fewer bytes than the probe: the parser is made without any, and detects nothing.
         const std::size_t probe = firstBytes.size() >= kEncodingProbe ? kEncodingProbe : 0;
         read.parser =
             xmlCreatePushParserCtxt(&handler, nullptr, probe > 0 ? firstBytes.data() : nullptr,
@@ -398,7 +398,8 @@ class PushRead {
         if (read.parser == nullptr) {
             return false;
         }
-        // As libxml2's streaming reader sets its parser up; no option loads or replaces anything.
+        // Line numbers, a dictionary of names and reader mode (nodes are not kept); no option
+        // loads or replaces anything.
         read.parser->_private = &read;
         reportErrorsOf(read.parser);
         read.parser->linenumbers = 1;

@@ -170,7 +170,7 @@ void SemTagHandler::startEffect(const SemAttribute* attributes, std::size_t coun
         }
         stored[kept++] = stored[i];
     }
-    doc.current = spares.make(stored.data(), kept);
+    doc.current = doc.spares.make(stored.data(), kept);
     doc.current->kind = kind;
     doc.current->time = time;
     doc.effects.push_back(std::move(doc.current));

@@ -6,7 +6,6 @@
 
 #include "SemAttribute.h"
 #include "SemDocument.h"
-#include "SpareEntries.h"
 
 #include <cstddef>
 #include <string>
@@ -19,7 +18,7 @@ namespace immersa {
 // of elements is not tracked; the group state lasts from a group's start tag to its end tag.
 class SemTagHandler {
   public:
-    explicit SemTagHandler(SemDocument& doc) : doc(doc), spares(doc.spares) {}
+    explicit SemTagHandler(SemDocument& doc) : doc(doc) {}
 
     // attributes in document order, namespace declarations first as the parser presents them.
     void startTag(std::string_view elementName, const SemAttribute* attributes, std::size_t count);
@@ -29,7 +28,6 @@ class SemTagHandler {
     void startEffect(const SemAttribute* attributes, std::size_t count);
 
     SemDocument& doc;
-    SpareEntries spares;
     // The stored attributes of the effect being read, gathered so that they go into the map in
     // name order, each at the end; reused from effect to effect.
     std::vector<SemAttribute> stored;

@@ -1,11 +1,44 @@
-// Rebuilding spare entries into new effects.
+// Spare entries: keeping them (poisoned under AddressSanitizer), rebuilding them into new
+// effects, and freeing them a slice at a time.
 #include "SpareEntries.h"
 
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IMMERSA_POISON_SPARES 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define IMMERSA_POISON_SPARES 1
+#endif
+
+#if defined(IMMERSA_POISON_SPARES)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace immersa {
 
 namespace {
+
+// Only the entry object itself is poisoned: every way into an entry (its kind, time, lastPlayed
+// and the root of its attribute map) goes through it. The map's nodes stay as they are, since
+// their layout belongs to the standard library.
+void setPoisoned(EffectEntry* entry, bool poisoned) {
+#if defined(IMMERSA_POISON_SPARES)
+    if (entry == nullptr) {
+        return;
+    }
+    if (poisoned) {
+        ASAN_POISON_MEMORY_REGION(entry, sizeof(EffectEntry));
+    } else {
+        ASAN_UNPOISON_MEMORY_REGION(entry, sizeof(EffectEntry));
+    }
+#else
+    (void)entry;
+    (void)poisoned;
+#endif
+}
 
 // Effects of one kind in a row usually have the same attribute names: then only the values
 // change, each into the room its string already has. False when the names differ, with some
@@ -30,11 +63,37 @@ constexpr std::size_t kMostSpareNodes = 64;
 
 }  // namespace
 
+SpareEntries::SpareEntries(EffectList list) : entries(std::move(list)) {
+    for (const auto& entry : entries) {
+        setPoisoned(entry.get(), true);
+    }
+}
+
+SpareEntries::~SpareEntries() {
+    freeAll();
+}
+
+SpareEntries::SpareEntries(SpareEntries&& other) noexcept
+    : entries(std::move(other.entries)), nodes(std::move(other.nodes)) {
+    other.entries.clear();
+    other.nodes.clear();
+}
+
+SpareEntries& SpareEntries::operator=(SpareEntries&& other) noexcept {
+    if (this != &other) {
+        freeAll();
+        entries.swap(other.entries);
+        nodes.swap(other.nodes);
+    }
+    return *this;
+}
+
 std::unique_ptr<EffectEntry> SpareEntries::takeSpare() {
-    while (list != nullptr && !list->empty()) {
-        std::unique_ptr<EffectEntry> entry = std::move(list->back());
-        list->pop_back();
+    while (!entries.empty()) {
+        std::unique_ptr<EffectEntry> entry = std::move(entries.back());
+        entries.pop_back();
         if (entry) {
+            setPoisoned(entry.get(), false);
             entry->kind = EffectKind::Unknown;
             entry->time = -1.0;
             entry->lastPlayed = -1.0;
@@ -80,6 +139,26 @@ std::unique_ptr<EffectEntry> SpareEntries::make(const SemAttribute* attributes, 
         nodes.push_back(old.extract(old.begin()));
     }
     return entry;
+}
+
+void SpareEntries::freeSlice() noexcept {
+    if (entries.size() <= kSlice) {
+        freeAll();
+        return;
+    }
+    // pop_back never reallocates, so nothing here can fail
+    for (std::size_t i = 0; i < kSlice; ++i) {
+        setPoisoned(entries.back().get(), false);
+        entries.pop_back();
+    }
+}
+
+void SpareEntries::freeAll() noexcept {
+    for (const auto& entry : entries) {
+        setPoisoned(entry.get(), false);
+    }
+    EffectList().swap(entries);
+    std::vector<Attributes::node_type>().swap(nodes);
 }
 
 }  // namespace immersa

@@ -5,8 +5,8 @@
 #ifndef IMMERSA_DEVICES_DEVICECONTEXT_H
 #define IMMERSA_DEVICES_DEVICECONTEXT_H
 
-#include "RetiredEffects.h"
 #include "description/EffectList.h"
+#include "description/SpareEntries.h"
 #include "platform/DynamicLibrary.h"
 
 #include <immersa/DeviceInterface.h>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,16 +25,25 @@ constexpr std::int32_t kNoDeviceError = 0;
 constexpr std::int32_t kPluginListNotOpened = 1;
 constexpr std::int32_t kDriverEntryMissing = 2;
 
-// No lock anywhere: acquire and release run on the host's one thread, the fan-outs on the
-// caller's thread. Only the colour fan-outs may run on the automatic-colour thread meanwhile;
-// they read the registry, which changes only at creation and destruction.
+// Threads and locks. Facades may live on different threads (each used from one thread at a
+// time), and each facade's automatic-colour thread sends colours too, so:
+// - acquire and release take one process-wide lifetime lock; the plug-ins are loaded, and the
+//   drivers destroyed and the plug-ins unloaded, while it is held.
+// - every fan-out, and every look at the effect lists and the spare entries, holds the
+//   registry's dispatch lock for its whole run: a driver gets its calls one at a time, whichever
+//   facade or thread they come from. No driver call may wait for a thread that calls the
+//   registry (drivers never call the library), and the library never waits for a thread while
+//   holding the lock. Whole lists are freed after it is released; a tick frees one slice of the
+//   spares under it.
+// - What a driver throws is stopped at that driver: it is reported on standard error under its
+//   plug-in's file name and the fan-out goes on with the next driver.
 class DeviceContext {
   public:
     // The shared instance, created (and the plug-ins loaded with driverFlag) when no facade holds
     // one; otherwise driverFlag is ignored. Null when it cannot be created (out of memory); every
-    // acquire, null or not, is balanced by one release.
+    // acquire, null or not, is balanced by one release. Any thread.
     static DeviceContext* acquire(bool driverFlag);
-    // Drops one reference; the last one destroys the instance.
+    // Drops one reference; the last one destroys the instance. Any thread.
     static void release();
 
     // Destroys every driver (by ascending address), then frees the effects handed to them, then
@@ -42,14 +52,17 @@ class DeviceContext {
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    // Used by the plug-in loader. The registry owns driver and deviceTypes from here on; a driver
-    // already registered (an entry function that returns one object twice) stays registered once,
-    // with its first list.
+    // Used by the plug-in loader while the registry is being created. The registry owns driver
+    // and deviceTypes from here on; fileName (the plug-in's, as "plugins.csv" names it) names the
+    // driver in reports. A driver already registered (an entry function that returns one object
+    // twice) stays registered once, with its first list.
     void registerDriver(std::unique_ptr<DeviceInterface> driver,
-                        std::unique_ptr<std::vector<std::int32_t>> deviceTypes);
+                        std::unique_ptr<std::vector<std::int32_t>> deviceTypes,
+                        const std::string& fileName);
     void keepModule(std::unique_ptr<platform::DynamicLibrary> module);
     void setErrorCode(std::int32_t code) { errorCode = code; }
 
+    // Set only while the registry is created, so read without a lock.
     std::int32_t getErrorCode() const { return errorCode; }
     std::size_t driverCount() const { return drivers.size(); }
 
@@ -58,20 +71,16 @@ class DeviceContext {
 
     // Fan-outs to the drivers, each in ascending driver address order, on the caller's thread.
     //
-    // Every driver receives its own copy of the list of pointers. The registry keeps the entries
-    // alive from now on; the list it handed out before, which no driver holds any more, is freed
-    // a slice per playAtTime; the next read builds on what is left of it, and the next
-    // setEffects frees whatever that read did not take. Returns the number of drivers reached.
-    // When handing out throws (out of memory), every list some driver may hold stays alive and
-    // the exception goes on.
+    // Every driver receives its own copy of the list of pointers and the registry keeps the
+    // entries alive. Once every driver took the new list, the list it replaced becomes the spare
+    // entries (what a read left of the previous spares is freed). When a driver throws, the
+    // drivers after it still get the new list; that driver may hold the old list or the new one,
+    // so the old list is parked, never spare, until a later list reaches every driver. Returns
+    // the number of drivers that took the list. Throws only when the list of pointers cannot be
+    // made (out of memory), before any driver was called.
     int setEffects(EffectList effects);
-    // Frees the replaced list now.
-    void freeReplacedEffects() { replacedEffects.freeAll(); }
-    // The entries of the replaced list not freed yet, for the next read to reuse; on the host's
-    // thread, like every load.
-    EffectList* spareEntries() { return &replacedEffects.spares(); }
     // time is already a dispatch time (a tenth of a second). True if any driver answered true;
-    // every driver is called. Afterwards a slice of the replaced list is freed.
+    // every driver is called. Afterwards a slice of the spare entries is freed.
     bool playAtTime(double time);
     void setVideoLength(double length);
     void activateAll(bool on);
@@ -82,9 +91,22 @@ class DeviceContext {
     void setColor(const std::string& location, int red, int green, int blue);
     void colorFrameDone();
 
-    double getLastTime() const { return lastTime; }
-    // The entries of the list the drivers hold now (empty before the first load).
-    const EffectList& getHandedOutEffects() const { return handedOutEffects; }
+    // The spare entries, moved out for one read: a second read meanwhile gets none.
+    SpareEntries takeSpares();
+    // Gives back what a read left of the spares it took. When the registry has spares again by
+    // then (a load finished meanwhile), the ones given back are freed instead.
+    void returnSpares(SpareEntries leftOver) noexcept;
+    // Frees the spare entries now.
+    void freeSpares();
+
+    double getLastTime() const;
+    // Calls visit(list) with the entries of the list the drivers hold now (empty before the first
+    // load), under the dispatch lock.
+    template <typename Visit>
+    void visitHandedOutEffects(Visit visit) const {
+        std::lock_guard<std::mutex> guard(dispatchLock);
+        visit(static_cast<const EffectList&>(handedOutEffects));
+    }
 
   private:
     DeviceContext() = default;
@@ -92,13 +114,16 @@ class DeviceContext {
     struct Registration {
         std::unique_ptr<DeviceInterface> driver;
         std::unique_ptr<std::vector<std::int32_t>> deviceTypes;
+        std::string fileName;
     };
 
-    // Calls call(driver) once for each entry equal to deviceType in each driver's list.
+    // Calls call(registration) once for each entry equal to deviceType in each driver's list.
     template <typename Call>
-    void forEachDeclaration(std::int32_t deviceType, Call call);
+    void forEachDeclaration(std::int32_t deviceType, const char* operation, Call call);
 
-    // Ordered by the driver object's address.
+    // Held by every fan-out and every look at the lists below.
+    mutable std::mutex dispatchLock;
+    // Ordered by the driver object's address; fixed once the plug-ins are loaded.
     std::map<DeviceInterface*, Registration> drivers;
     // Every plug-in that stayed loaded, in load order.
     std::vector<std::unique_ptr<platform::DynamicLibrary>> modules;
@@ -106,11 +131,11 @@ class DeviceContext {
     double lastTime = 0.0;
     // The entries of the list the drivers hold now.
     EffectList handedOutEffects;
-    // Lists kept because handing out a newer one failed half-way: some driver may hold them until
-    // a list reaches every driver.
+    // Lists kept because a driver threw while taking a newer one: it may hold them until a list
+    // reaches every driver. A driver that throws at every load keeps them all alive until then.
     std::vector<EffectList> partlyHandedOut;
-    // The list the last setEffects replaced, being freed.
-    RetiredEffects replacedEffects;
+    // Entries no driver holds, for the next read; freed a slice per playback tick meanwhile.
+    SpareEntries spares;
 };
 
 }  // namespace immersa

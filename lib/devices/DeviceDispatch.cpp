@@ -1,7 +1,12 @@
 // The traffic from the registry to the drivers once they are loaded: effect lists, the playback
 // tick, the video length, the device switches and the automatic-colour messages. The library
-// never decides which effects are due: each driver does, from the list and the time.
+// never decides which effects are due: each driver does, from the list and the time. Every
+// fan-out holds the dispatch lock and stops each driver's exceptions at that driver.
 #include "DeviceContext.h"
+
+#include "DriverCall.h"
+
+#include <utility>
 
 namespace immersa {
 
@@ -13,11 +18,12 @@ constexpr std::int32_t kLightDeviceType = 100;
 }  // namespace
 
 template <typename Call>
-void DeviceContext::forEachDeclaration(std::int32_t deviceType, Call call) {
+void DeviceContext::forEachDeclaration(std::int32_t deviceType, const char* operation, Call call) {
+    std::lock_guard<std::mutex> guard(dispatchLock);
     for (auto& [address, registration] : drivers) {
         for (std::int32_t declared : *registration.deviceTypes) {
             if (declared == deviceType) {
-                call(*registration.driver);
+                callDriver(registration.fileName, operation, [&] { call(*registration.driver); });
             }
         }
     }
@@ -29,72 +35,81 @@ int DeviceContext::setEffects(EffectList effects) {
     for (const auto& effect : effects) {
         pointers.push_back(effect.get());
     }
-    // Room to keep the new list should a driver's copy fail, made before any driver has one.
-    partlyHandedOut.reserve(partlyHandedOut.size() + 2);
+    // Freed when this returns, after the lock.
+    SpareEntries previousSpares;
+    std::vector<EffectList> noLongerHeld;
+    std::lock_guard<std::mutex> guard(dispatchLock);
+    // Room to park the old list should a driver throw, made before any driver has the new one.
+    partlyHandedOut.reserve(partlyHandedOut.size() + 1);
     int reached = 0;
-    try {
-        for (auto& [address, registration] : drivers) {
-            registration.driver->setEffects(pointers);
+    for (auto& [address, registration] : drivers) {
+        if (callDriver(registration.fileName, "setEffects",
+                       [&] { registration.driver->setEffects(pointers); })) {
             ++reached;
         }
-    } catch (...) {
-        // Drivers before this one hold the new list, the others the old one: both stay alive
-        // until the registry goes.
-        partlyHandedOut.push_back(std::move(handedOutEffects));
-        partlyHandedOut.push_back(std::move(effects));
-        handedOutEffects.clear();
-        throw;
     }
-    // Every driver now holds the new list: the entries of the one it replaced can go, but the
-    // host need not wait for them.
-    replacedEffects.retire(std::move(handedOutEffects));
+    if (reached == static_cast<int>(drivers.size())) {
+        // No driver holds the replaced list, nor any parked one, any more.
+        previousSpares = std::move(spares);
+        spares = SpareEntries(std::move(handedOutEffects));
+        noLongerHeld.swap(partlyHandedOut);
+    } else {
+        partlyHandedOut.push_back(std::move(handedOutEffects));
+    }
     handedOutEffects = std::move(effects);
-    partlyHandedOut.clear();
     return reached;
 }
 
 bool DeviceContext::playAtTime(double time) {
+    std::lock_guard<std::mutex> guard(dispatchLock);
     bool played = false;
     for (auto& [address, registration] : drivers) {
-        const bool answer = registration.driver->playEffectAtTime(time);
+        bool answer = false;
+        callDriver(registration.fileName, "playEffectAtTime",
+                   [&] { answer = registration.driver->playEffectAtTime(time); });
         played = played || answer;
     }
     lastTime = time;
-    replacedEffects.freeSlice();
+    spares.freeSlice();
     return played;
 }
 
 void DeviceContext::setVideoLength(double length) {
+    std::lock_guard<std::mutex> guard(dispatchLock);
     for (auto& [address, registration] : drivers) {
-        registration.driver->setVideoLength(length);
+        callDriver(registration.fileName, "setVideoLength",
+                   [&] { registration.driver->setVideoLength(length); });
     }
 }
 
 void DeviceContext::activateAll(bool on) {
+    std::lock_guard<std::mutex> guard(dispatchLock);
     for (auto& [address, registration] : drivers) {
-        registration.driver->activateAllDevices(on);
+        callDriver(registration.fileName, "activateAllDevices",
+                   [&] { registration.driver->activateAllDevices(on); });
     }
 }
 
 void DeviceContext::activateByDeviceType(unsigned int deviceType, bool on) {
     // Codes are declared as signed 32-bit numbers; the host asks with an unsigned one.
-    forEachDeclaration(static_cast<std::int32_t>(deviceType),
+    forEachDeclaration(static_cast<std::int32_t>(deviceType), "activateDevice",
                        [&](DeviceInterface& driver) { driver.activateDevice(deviceType, on); });
 }
 
 void DeviceContext::setAutoColorMode(bool on) {
-    forEachDeclaration(kLightDeviceType,
+    forEachDeclaration(kLightDeviceType, "setAutoColorMode",
                        [&](DeviceInterface& driver) { driver.setAutoColorMode(on); });
 }
 
 void DeviceContext::setColor(const std::string& location, int red, int green, int blue) {
-    forEachDeclaration(kLightDeviceType, [&](DeviceInterface& driver) {
+    forEachDeclaration(kLightDeviceType, "setColor", [&](DeviceInterface& driver) {
         driver.setColor(location, red, green, blue);
     });
 }
 
 void DeviceContext::colorFrameDone() {
-    forEachDeclaration(kLightDeviceType, [](DeviceInterface& driver) { driver.colorFrameDone(); });
+    forEachDeclaration(kLightDeviceType, "colorFrameDone",
+                       [](DeviceInterface& driver) { driver.colorFrameDone(); });
 }
 
 }  // namespace immersa

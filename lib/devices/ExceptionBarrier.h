@@ -1,7 +1,8 @@
 // Where exceptions stop: nothing a driver throws may reach the host, and no exported operation of
 // the library may throw (a host built against a plain C++ interface does not expect it). The
 // plug-in loader, the facade and the colour controller's thread run calls that could throw through
-// these. Host -> facade -> device registry -> drivers; the barrier sits at each of these seams.
+// these; the registry stops each driver's own at that driver (DriverCall.h). Host -> facade ->
+// device registry -> drivers; a barrier sits at each of these seams.
 #ifndef IMMERSA_DEVICES_EXCEPTIONBARRIER_H
 #define IMMERSA_DEVICES_EXCEPTIONBARRIER_H
 

@@ -109,7 +109,7 @@ void loadPlugin(DeviceContext& context, const std::vector<std::string>& pluginFo
     if (!deviceTypes) {
         return;  // the driver goes, then its library (declared first, destroyed last)
     }
-    context.registerDriver(std::move(driver), std::move(deviceTypes));
+    context.registerDriver(std::move(driver), std::move(deviceTypes), fileName);
     printLine("Loaded device driver successfuly!");
     context.keepModule(std::move(library));
 }

@@ -11,12 +11,13 @@ int Immersa::loadSEMHTTP(const char* url, const char* data, bool listMode) {
         const std::string base = url != nullptr ? url : "";
         const std::string name = data != nullptr ? data : "";
         immersa::SemDocument doc;
-        doc.spares = immersa::spareEntriesOf(deviceContext);
         immersa::EffectList effects;
         {
             immersa::DescriptionDownload download(base, name);
             std::string text = immersa::fetchDescription(download, listMode, name);
             if (!text.empty()) {
+                // taken for the read only, not for the download's wait
+                immersa::SparesForRead spares(deviceContext, doc);
                 effects = immersa::readSemBuffer(doc, std::move(text));
             }
         }

@@ -10,7 +10,7 @@
 int Immersa::loadSEMFromDisk(const char* path) {
     return immersa::loadWithoutThrowing("loadSEMFromDisk", [&] {
         immersa::SemDocument doc;
-        doc.spares = immersa::spareEntriesOf(deviceContext);
+        immersa::SparesForRead spares(deviceContext, doc);
         immersa::EffectList effects = immersa::readSemFile(doc, path);
         return immersa::finishSemLoad(deviceContext, doc, std::move(effects),
                                       {timeScale, effectsLoaded, mediaTime},

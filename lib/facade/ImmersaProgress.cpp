@@ -12,9 +12,11 @@ double Immersa::getEffectsEndTime() {
         return 0.0;
     }
     double end = 0.0;
-    for (const auto& effect : deviceContext->getHandedOutEffects()) {
-        const double duration = immersa::readAttributeNumber(effect->getAttribute("duration"));
-        end = std::max(end, effect->time + std::max(duration, 0.0));
-    }
+    deviceContext->visitHandedOutEffects([&](const immersa::EffectList& effects) {
+        for (const auto& effect : effects) {
+            const double duration = immersa::readAttributeNumber(effect->getAttribute("duration"));
+            end = std::max(end, effect->time + std::max(duration, 0.0));
+        }
+    });
     return end;
 }

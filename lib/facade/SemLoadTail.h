@@ -21,10 +21,28 @@ inline void handEffectsToDrivers(DeviceContext* context, EffectList effects) {
     }
 }
 
-// The replaced list's entries a read may build its effects from; none without a registry.
-inline EffectList* spareEntriesOf(DeviceContext* context) {
-    return context != nullptr ? context->spareEntries() : nullptr;
-}
+// The registry's spare entries, moved into doc for one read; what the read did not use goes
+// back to the registry when this goes, whether the load ended well or threw. Without a registry
+// the read allocates every entry.
+class SparesForRead {
+  public:
+    SparesForRead(DeviceContext* context, SemDocument& doc) : context(context), doc(doc) {
+        if (context != nullptr) {
+            doc.spares = context->takeSpares();
+        }
+    }
+    ~SparesForRead() {
+        if (context != nullptr) {
+            context->returnSpares(std::move(doc.spares));
+        }
+    }
+    SparesForRead(const SparesForRead&) = delete;
+    SparesForRead& operator=(const SparesForRead&) = delete;
+
+  private:
+    DeviceContext* context;
+    SemDocument& doc;
+};
 
 // The facade fields a SEM load sets, borrowed from the facade for the call.
 struct SemLoadFields {
@@ -36,7 +54,8 @@ struct SemLoadFields {
 // Ends a SEM load: 1 with the time scale cleared when nothing was read (the drivers keep what
 // they had); otherwise the effects go to the drivers, the time scale is taken, decideAutoColor
 // runs with the document's request (it leaves autoColor equal to it), and the facade counts as
-// loaded with its clock at 0: 0.
+// loaded with its clock at 0: 0. A driver that throws while taking the list is named on standard
+// error and keeps what it holds; the load still counts, since every other driver has the list.
 template <typename DecideAutoColor>
 int finishSemLoad(DeviceContext* context, const SemDocument& doc, EffectList effects,
                   SemLoadFields fields, DecideAutoColor decideAutoColor) {

@@ -1,6 +1,6 @@
 // Progress and problem lines on standard output, as the plug-in loader and the download print
-// them: one line, flushed at once, so that lines from the host thread and the drivers' threads
-// reach a pipe whole and in order.
+// them: one line, text and line end in one write call and flushed at once, so that lines from the
+// host thread and the drivers' threads reach a pipe whole and in order.
 #ifndef IMMERSA_PLATFORM_CONSOLELINE_H
 #define IMMERSA_PLATFORM_CONSOLELINE_H
 
@@ -9,8 +9,14 @@
 
 namespace immersa::platform {
 
+// Another thread's stdio call cannot land inside the line: the stream is locked for the whole
+// of one fwrite.
 inline void printLine(const std::string& line) {
-    std::printf("%s\n", line.c_str());
+    std::string whole;
+    whole.reserve(line.size() + 1);
+    whole += line;
+    whole += '\n';
+    std::fwrite(whole.data(), 1, whole.size(), stdout);
     std::fflush(stdout);
 }
 

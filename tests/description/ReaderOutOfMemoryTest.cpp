@@ -159,9 +159,8 @@ TEST(ReaderOutOfMemory, SemReadsFromMemoryAndFromFilesReturnNothingAndSayWhy) {
     expectEveryAllocationFailureIsAnEmptyReadWithAMessage(
         [&] {
             SemDocument spareDoc;
-            EffectList spares = readSemBuffer(spareDoc, spareXml);
             SemDocument doc;
-            doc.spares = &spares;
+            doc.spares = SpareEntries(readSemBuffer(spareDoc, spareXml));
             std::string bytes = xml;
             armAllocationFailure();
             return readSemBuffer(doc, std::move(bytes)).size();

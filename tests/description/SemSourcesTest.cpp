@@ -156,17 +156,16 @@ TEST(SemSources, AReadBuiltFromTheEntriesOfAnotherListGivesWhatAFreshReadGives) 
         const std::vector<Effect> fresh = valuesOf(freshRead(documents[i]));
         // the entries of every other document in turn, and of this one
         for (std::size_t other = 0; other < documents.size(); ++other) {
-            EffectList spares = playedAndChanged(freshRead(documents[other]));
-            const std::size_t spareCount = spares.size();
             SemDocument doc;
-            doc.spares = &spares;
+            doc.spares = SpareEntries(playedAndChanged(freshRead(documents[other])));
+            const std::size_t spareCount = doc.spares.size();
             const EffectList built = readSemBuffer(doc, documents[i]);
             EXPECT_EQ(valuesOf(built), fresh) << "document " << i << " on spares of " << other;
             for (const auto& effect : built) {
                 EXPECT_EQ(effect->lastPlayed, -1.0);
             }
             // one spare per effect, as far as they go
-            EXPECT_EQ(spares.size(), spareCount - std::min(spareCount, fresh.size()));
+            EXPECT_EQ(doc.spares.size(), spareCount - std::min(spareCount, fresh.size()));
         }
     }
     quiet.text();

@@ -63,6 +63,43 @@ TEST_F(Dispatch, ANewListReplacesTheOldOneAndTheOldEntriesAreNoLongerReachable) 
     EXPECT_EQ(journal.linesWith("setEffects 0").size(), 2u);
 }
 
+// The list a load replaced is spare: one read at a time takes it, and gives back what it left.
+TEST_F(Dispatch, TheReplacedListIsSpareForOneReadAtATime) {
+    DeviceContext& registry = load({"alpha.so"}, "alpha.so;1;");
+    registry.setEffects(effectsAt({1.0, 2.0, 3.0}));
+    EXPECT_EQ(registry.takeSpares().size(), 0u);  // alpha holds the only list
+    registry.setEffects(effectsAt({5.0}));
+    SpareEntries taken = registry.takeSpares();
+    EXPECT_EQ(taken.size(), 3u);
+    EXPECT_EQ(registry.takeSpares().size(), 0u);  // a second read meanwhile gets none
+    const SemAttribute attribute[] = {{"location", "front"}};
+    taken.make(attribute, 1);
+    registry.returnSpares(std::move(taken));
+    taken = registry.takeSpares();
+    EXPECT_EQ(taken.size(), 2u);
+    // A load finished while this read ran: its replaced list is the spares now, and what the
+    // read gives back is freed.
+    registry.setEffects(effectsAt({6.0}));
+    registry.returnSpares(std::move(taken));
+    EXPECT_EQ(registry.takeSpares().size(), 1u);
+}
+
+TEST_F(Dispatch, EveryTickFreesASliceOfTheSpares) {
+    DeviceContext& registry = load({"alpha.so"}, "alpha.so;1;");
+    EffectList many;
+    for (std::size_t i = 0; i < SpareEntries::kSlice + 1; ++i) {
+        many.push_back(std::make_unique<EffectEntry>());
+    }
+    registry.setEffects(std::move(many));
+    registry.setEffects({});
+    registry.playAtTime(0.1);
+    SpareEntries left = registry.takeSpares();
+    EXPECT_EQ(left.size(), 1u);
+    registry.returnSpares(std::move(left));
+    registry.playAtTime(0.2);
+    EXPECT_EQ(registry.takeSpares().size(), 0u);
+}
+
 TEST_F(Dispatch, DeviceTypeSwitchesReachADriverOncePerDeclaration) {
     DeviceContext& registry =
         load({"alpha.so", "beta.so"}, "alpha.so;1;beta.so;1;");  // 100,200,200 and 7

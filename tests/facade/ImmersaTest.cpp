@@ -297,13 +297,16 @@ TEST_F(ImmersaFacade, ExceptionsADriverThrowsNeverReachTheHost) {
     }
     const std::string reported = err.text();
     for (const char* line :
-         {"ImmersaLib: activateAllDevices failed: thrower refuses activateAllDevices; carrying "
-          "on\n",
-          "ImmersaLib: playEffectAtTimeAbs failed: thrower refuses playEffectAtTime; carrying on\n",
-          "ImmersaLib: getDeviceErrorMessages failed: thrower refuses hasError; carrying on\n",
-          "ImmersaLib: automatic colour: setColor failed: thrower refuses setColor; carrying on\n",
-          "ImmersaLib: automatic colour: colorFrameDone failed: thrower refuses colorFrameDone; "
-          "carrying on\n"}) {
+         {"ImmersaLib: driver throwingcalls.so: activateAllDevices failed: thrower refuses "
+          "activateAllDevices; carrying on\n",
+          "ImmersaLib: driver throwingcalls.so: playEffectAtTime failed: thrower refuses "
+          "playEffectAtTime; carrying on\n",
+          "ImmersaLib: driver throwingcalls.so: hasError failed: thrower refuses hasError; "
+          "carrying on\n",
+          "ImmersaLib: driver throwingcalls.so: setColor failed: thrower refuses setColor; "
+          "carrying on\n",
+          "ImmersaLib: driver throwingcalls.so: colorFrameDone failed: thrower refuses "
+          "colorFrameDone; carrying on\n"}) {
         EXPECT_NE(reported.find(line), std::string::npos) << line << reported;
     }
     EXPECT_EQ(journal.linesWith("thrower destroyed").size(), 1u);

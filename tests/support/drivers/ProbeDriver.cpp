@@ -100,13 +100,17 @@ class ProbeDriver : public DeviceInterface {
     }
 
   private:
+    // Every call comes here: the plain counter makes two calls at once a data race that
+    // ThreadSanitizer reports, journal or not.
     void log(const std::string& event) const {
+        ++calls_;
         writeProbeJournal(instance_ + " " + event);
     }
 
     std::string instance_;
     std::vector<EffectEntry*> effects_;
     std::string pendingError_;
+    mutable long calls_ = 0;
 };
 
 // Written when the library unloads this plug-in, after it destroyed the drivers.
