@@ -9,8 +9,9 @@ namespace immersa::platform {
 // Reads the whole file at path in binary mode, shared with other readers and writers, and never
 // created. It is opened for reading and writing, as the system always opened it; when that is
 // refused for lack of permission or because the file system is read-only (a list installed by
-// root, read by another user), it is opened for reading alone. A missing or unreadable file is
-// not opened (false, bytes unchanged). The file is only read.
+// root, read by another user), it is opened for reading alone. A missing or unreadable file, and
+// anything that is not a regular file (a FIFO, a device, a folder), is not read (false, bytes
+// unchanged) and never waited on. The file is only read.
 bool readFileOpenedForUpdate(const std::string& path, std::string& bytes);
 
 }  // namespace immersa::platform

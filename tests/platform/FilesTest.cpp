@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,18 @@ TEST(ReadFileOpenedForUpdate, ReadsWhatTheUserMayReadWhetherOrNotItMayWriteIt) {
         runProcess(readAsAnotherUser(folder, folder.path() + "/missing.csv"));
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_EQ(missing.out, "(unchanged)");
+}
+
+TEST(ReadFileOpenedForUpdate, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
+    immersa::test::TempDirectory folder;
+    const std::string fifo = folder.path() + "/fifo.csv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    // A FIFO nobody writes to would block the first read for ever; a folder fails that read.
+    for (const std::string& path : {fifo, folder.path(), std::string("/dev/zero")}) {
+        const ProcessResult run = runProcess({IMMERSA_READ_WHOLE_FILE_PATH, path});
+        EXPECT_EQ(run.exitStatus, 1) << path << ": " << run.err;
+        EXPECT_EQ(run.out, "(unchanged)") << path;
+    }
 }
 
 TEST(ReadFileOpenedForUpdate, ReadsAFileOnAReadOnlyFileSystem) {

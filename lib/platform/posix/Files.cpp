@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace immersa::platform {
@@ -18,12 +19,20 @@ bool refusedForWriting(int error) {
 }  // namespace
 
 bool readFileOpenedForUpdate(const std::string& path, std::string& bytes) {
-    // Without O_CREAT: the file must exist.
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // Without O_CREAT: the file must exist. O_NONBLOCK so that a FIFO or a device under that
+    // name is not waited on: anything but a regular file is refused before the first read, which
+    // would otherwise wait for a writer that never comes.
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && refusedForWriting(errno)) {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     }
     if (fd < 0) {
+        return false;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
         return false;
     }
     std::string content;
