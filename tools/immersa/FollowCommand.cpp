@@ -4,12 +4,9 @@
 #include "CommandLine.h"
 #include "Follower.h"
 #include "Installation.h"
+#include "NumberText.h"
+#include "platform/StopSignals.h"
 #include "platform/Terminal.h"
-
-#include <atomic>
-#include <cmath>
-#include <csignal>
-#include <cstdlib>
 
 namespace immersa::tool {
 
@@ -26,16 +23,6 @@ const char* const kFollowUsage =
     "usage: immersa follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
     "  Plays effects in step with a running mpv, started with --input-ipc-server=SOCKET:\n"
     "  it follows mpv's position, pauses, seeks and speed, and the videos of its playlist.\n";
-
-namespace {
-
-std::atomic<bool> interrupted{false};
-
-void onInterrupt(int) {
-    interrupted = true;
-}
-
-}  // namespace
 
 std::string readFollowArguments(const std::vector<std::string>& args, const char* firstName,
                                 std::string& first, FollowRequest& request) {
@@ -54,11 +41,8 @@ std::string readFollowArguments(const std::vector<std::string>& args, const char
                                                     parsed.positional.end());
     const auto offset = options.find("--offset");
     if (offset != options.end()) {
-        char* end = nullptr;
-        const std::string& text = offset->second;
-        request.offset = std::strtod(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(request.offset)) {
-            return "--offset needs a number of seconds, not " + text;
+        if (!readDecimal(offset->second, request.offset)) {
+            return "--offset needs a number of seconds, not " + offset->second;
         }
     }
     const bool fromServer = !descriptionWords.empty() && isWebAddress(descriptionWords[0]);
@@ -105,22 +89,19 @@ std::unique_ptr<Immersa> makeFollowFacade(const FollowRequest& request, const ch
 }
 
 int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& request,
-                    std::ostream& out, std::ostream& err) {
+                    const char* command, const std::atomic<bool>& stop, std::ostream& out,
+                    std::ostream& err) {
     FollowSettings settings;
     settings.descriptionGiven = request.descriptionGiven();
     settings.offset = request.offset;
     settings.statusLine = standardOutputIsTerminal();
+    settings.command = command;
     Follower follower(facade, mpv, settings, out, err);
-    interrupted = false;
-    const auto previousInterrupt = std::signal(SIGINT, onInterrupt);
-    const auto previousTerminate = std::signal(SIGTERM, onInterrupt);
-    const int status = follower.run(interrupted);
-    std::signal(SIGINT, previousInterrupt);
-    std::signal(SIGTERM, previousTerminate);
-    return status;
+    return follower.run(stop);
 }
 
 int runFollow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const platform::StopSignals stops;  // outlives the facade: its drivers end on every stop
     std::string socket;
     FollowRequest request;
     std::string problem = readFollowArguments(args, "SOCKET", socket, request);
@@ -138,7 +119,7 @@ int runFollow(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (facade == nullptr) {
         return kExitCannotFollow;
     }
-    return followUntilDone(*facade, *mpv, request, out, err);
+    return followUntilDone(*facade, *mpv, request, "follow", stops.requested(), out, err);
 }
 
 }  // namespace immersa::tool

@@ -5,6 +5,7 @@
 #include "FollowCommand.h"
 #include "platform/ChildProcess.h"
 #include "platform/LocalSocket.h"
+#include "platform/StopSignals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,11 +31,15 @@ constexpr int kEndMilliseconds = 5000;
 // The socket's client, once mpv has opened it; null (with the message written) when mpv ended
 // first or never opened it.
 std::unique_ptr<MpvClient> connectToStartedMpv(platform::ChildProcess& mpv,
-                                               const std::string& socket, std::ostream& err) {
+                                               const std::string& socket,
+                                               const std::atomic<bool>& stop, std::ostream& err) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMilliseconds);
     std::string problem;
     while (std::chrono::steady_clock::now() < deadline) {
+        if (stop) {
+            return nullptr;  // the caller ends mpv
+        }
         int status = 0;
         if (mpv.waitForExit(0, status)) {
             err << "immersa watch: mpv ended before it opened its socket (exit status " << status
@@ -55,6 +60,7 @@ std::unique_ptr<MpvClient> connectToStartedMpv(platform::ChildProcess& mpv,
 }  // namespace
 
 int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const platform::StopSignals stops;  // outlives the facade and mpv: both end on every stop
     const auto separator = std::find(args.begin(), args.end(), "--");
     const std::vector<std::string> ownArgs(args.begin(), separator);
     const std::vector<std::string> mpvOptions(separator == args.end() ? args.end() : separator + 1,
@@ -64,6 +70,15 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::string problem = readFollowArguments(ownArgs, "VIDEO", video, request);
     if (!problem.empty()) {
         err << "immersa watch: " << problem << "\n" << kWatchUsage << kFollowOptionsHelp;
+        return kExitUsage;
+    }
+    const auto ownSocket = std::find_if(mpvOptions.begin(), mpvOptions.end(), [](const auto& o) {
+        return o.rfind("--input-ipc-server", 0) == 0;
+    });
+    if (ownSocket != mpvOptions.end()) {
+        err << "immersa watch: " << *ownSocket
+            << " cannot go to mpv: immersa watch gives mpv a private socket of its own (to follow "
+               "an mpv on a socket of yours, start it yourself and use immersa follow SOCKET)\n";
         return kExitUsage;
     }
     std::error_code error;
@@ -91,11 +106,13 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
             << (notFound ? " (is mpv installed? it must be on PATH)" : "") << "\n";
         return kExitCannotFollow;
     }
-    std::unique_ptr<MpvClient> client = connectToStartedMpv(*mpv, socket.path(), err);
+    std::unique_ptr<MpvClient> client =
+        connectToStartedMpv(*mpv, socket.path(), stops.requested(), err);
     if (client == nullptr) {
-        return kExitCannotFollow;
+        return stops.requested() ? kExitInterruptedFollow : kExitCannotFollow;
     }
-    const int followed = followUntilDone(*facade, *client, request, out, err);
+    const int followed =
+        followUntilDone(*facade, *client, request, "watch", stops.requested(), out, err);
     client.reset();
     if (followed == kExitInterruptedFollow) {
         mpv->requestStop();
