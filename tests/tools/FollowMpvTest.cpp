@@ -21,6 +21,9 @@
 #include <sstream>
 #include <thread>
 
+#include <csignal>
+#include <fstream>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -600,6 +603,145 @@ TEST_F(WatchMpv, SaysClearlyWhenItCannotStart) {
     EXPECT_EQ(badDescription.exitStatus, 1);
     EXPECT_TRUE(contains(badDescription.err, "no effects could be loaded from"))
         << badDescription.err;
+}
+
+// How a run is ended from outside: by a signal, as a terminal, ssh or a service manager sends it,
+// or (signal 0) by closing the pipe its output goes into, as `| head -1` or a pager's q does.
+struct Ending {
+    const char* name;
+    int signal;
+};
+const Ending kEndings[] = {{"SIGINT", SIGINT},
+                           {"SIGHUP", SIGHUP},
+                           {"SIGQUIT", SIGQUIT},
+                           {"SIGTERM", SIGTERM},
+                           {"closed output", 0}};
+
+// `immersa ARGS...` in the background, to be ended as ending says: with its process id written
+// to a file first (the shell execs the tool, so the id is the tool's), or with its output piped
+// into `head -n 1`, the pipeline's status being the tool's.
+class EndedRun {
+  public:
+    EndedRun(const std::vector<std::string>& args, Ending ending) : ending_(ending) {
+        std::vector<std::string> argv =
+            ending.signal == 0
+                ? std::vector<std::string>{"bash", "-c", "set -o pipefail; \"$@\" | head -n 1",
+                                           "bash", kTool}
+                : std::vector<std::string>{"sh", "-c", "echo $$ > \"$0\"; exec \"$@\"",
+                                           scratch_.path() + "/pid", kTool};
+        argv.insert(argv.end(), args.begin(), args.end());
+        program_ = std::make_unique<BackgroundProgram>(argv);
+    }
+
+    // Sends the signal once plays() is true. Nothing for a closed output, which closes by itself
+    // after the first line (whatever the tool or a plug-in wrote first).
+    void endOnceItPlays(const std::function<bool()>& plays) {
+        if (ending_.signal == 0) {
+            return;
+        }
+        ASSERT_TRUE(eventually(plays)) << ending_.name;
+        std::string pid;
+        ASSERT_TRUE(eventually([&] {
+            std::ifstream file(scratch_.path() + "/pid");
+            return static_cast<bool>(std::getline(file, pid)) && !pid.empty();
+        }));
+        ASSERT_EQ(kill(std::stoi(pid), ending_.signal), 0);
+    }
+
+    BackgroundProgram& program() { return *program_; }
+
+  private:
+    Ending ending_;
+    immersa::test::TempDirectory scratch_;
+    std::unique_ptr<BackgroundProgram> program_;
+};
+
+// The tool ended by itself, as its own code decided: no signal took it down (a shell reports
+// one as 128 + its number, BackgroundProgram as -1).
+void expectOwnEnd(const ProcessResult& run, const Ending& ending) {
+    if (ending.signal != 0) {
+        EXPECT_EQ(run.exitStatus, 130) << ending.name << ": " << run.err;
+    } else {
+        EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 130)
+            << ending.name << ": exit status " << run.exitStatus << ", " << run.err;
+    }
+}
+
+class StopFromOutside : public FollowMpv {
+  protected:
+    // The room went dark and the driver was destroyed, in that order, as the last calls.
+    void expectRoomOffAndDriversDestroyed(const Ending& ending) {
+        const std::vector<std::string> lines = journal.linesWith("alpha#1");
+        ASSERT_GE(lines.size(), 2u) << ending.name;
+        EXPECT_EQ(lines[lines.size() - 2], "alpha#1 activateAllDevices 0") << ending.name;
+        EXPECT_EQ(lines.back(), "alpha#1 destroyed") << ending.name;
+    }
+};
+
+TEST_F(StopFromOutside, PlaySwitchesTheRoomOffAndDestroysTheDrivers) {
+    for (const Ending& ending : kEndings) {
+        journal.clear();
+        // long enough for a signal; a closed output is seen at the last line
+        const std::string description =
+            media.write("scene.xml", windAt({5, ending.signal == 0 ? 10 : 600}));
+        EndedRun run({"play", description}, ending);
+        run.endOnceItPlays([&] { return !dispatched().empty(); });
+        const ProcessResult result = run.program().finish(10000);
+        expectOwnEnd(result, ending);
+        expectRoomOffAndDriversDestroyed(ending);
+    }
+}
+
+TEST_F(StopFromOutside, FollowSwitchesTheRoomOffAndDestroysTheDrivers) {
+    const std::string film = filmWithWindAt(3, {5});
+    for (const Ending& ending : kEndings) {
+        journal.clear();
+        MpvPlayer mpv({film}, {"--pause"});
+        EndedRun run({"follow", mpv.socket()}, ending);
+        run.endOnceItPlays([&] { return !dispatched().empty(); });
+        if (ending.signal == 0) {
+            // once it follows (its drivers come after the connection), mpv goes: the follower's
+            // last line goes into the closed pipe, if no earlier one did
+            ASSERT_TRUE(eventually([&] { return !journal.linesWith("alpha#1 created").empty(); }));
+            mpv.command(R"(["quit"])");
+        }
+        const ProcessResult result = run.program().finish(10000);
+        expectOwnEnd(result, ending);
+        expectRoomOffAndDriversDestroyed(ending);
+    }
+}
+
+// Whether a running process has text in its command line.
+bool aProcessMentions(const std::string& text) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string commandLine{std::istreambuf_iterator<char>(file), {}};
+        if (contains(commandLine, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(StopFromOutside, WatchAlsoEndsItsMpvAndRemovesItsPrivateFolder) {
+    const std::string film = filmWithWindAt(1, {5});
+    immersa::test::TempDirectory temporary;
+    immersa::test::ScopedEnvironment privateFolders("TMPDIR", temporary.path());
+    for (const Ending& ending : kEndings) {
+        journal.clear();
+        std::vector<std::string> args = {"watch",       film,        "--",
+                                         "--no-config", "--vo=null", "--ao=null"};
+        if (ending.signal != 0) {
+            args.push_back("--pause");
+        }
+        EndedRun run(args, ending);
+        run.endOnceItPlays([&] { return !dispatched().empty(); });
+        const ProcessResult result = run.program().finish(10000);
+        expectOwnEnd(result, ending);
+        expectRoomOffAndDriversDestroyed(ending);
+        EXPECT_FALSE(aProcessMentions(temporary.path())) << ending.name << ": mpv still runs";
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << ending.name;
+    }
 }
 
 }  // namespace
