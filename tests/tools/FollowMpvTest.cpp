@@ -304,6 +304,23 @@ TEST_F(FollowMpv, AVideoWithoutADescriptionPlaysNoEffectsAndSaysWhy) {
     EXPECT_EQ(journal.linesWith("played").size(), 0u);
 }
 
+TEST_F(FollowMpv, ControlBytesInTheVideosNameReachTheTerminalEscaped) {
+    // a real file name can retitle the window, recolour it and forge a line of its own
+    const std::string film = video("storm\x1b]0;owned\x07\x1b[31m\rforged.mkv", 1);
+    MpvPlayer mpv({film}, {"--pause"});
+    auto follower = follow(mpv, {}, false);
+    mpv.command(R"(["quit"])");
+    const ProcessResult run = follower->finish(5000);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::string shown = media.path() + "/storm\\x1b]0;owned\\x07\\x1b[31m\\x0dforged.mkv";
+    EXPECT_TRUE(contains(run.out, "Following mpv: " + shown + " without effects")) << run.out;
+    EXPECT_TRUE(contains(run.err, "no description beside " + shown)) << run.err;
+    for (const std::string& printed : {run.out, run.err}) {
+        EXPECT_EQ(printed.find_first_of("\x1b\x07\r"), std::string::npos) << printed;
+    }
+}
+
 TEST_F(FollowMpv, ADescriptionFromAWebServerIsKeptForTheVideoInsteadOfTheSidecar) {
     const std::string film = filmWithWindAt(2, {5});
     immersa::test::TempDirectory site;
@@ -529,6 +546,38 @@ TEST_F(FollowColour, WithoutFfmpegTheColourIsOffAndTheEffectsStillPlay) {
     EXPECT_GE(lastDispatched(), 3.9);
 }
 
+TEST_F(FollowColour, AnFfmpegThatCannotDecodeTheVideoIsGivenUpWithOneMessage) {
+    const std::string mpvProgram = immersa::test::programOnPath("mpv");
+    ASSERT_FALSE(mpvProgram.empty());
+    MpvPlayer mpv({film}, {"--pause"}, mpvProgram);
+    // an ffmpeg that fails as one does on a file it cannot decode: two lines, no frame
+    immersa::test::TempDirectory fakeBin;
+    const std::string starts = fakeBin.path() + "/starts";
+    const std::string ffmpeg = fakeBin.write(
+        "ffmpeg", "#!/bin/sh\necho start >> " + starts +
+                      "\necho '[in#0] Invalid data found when processing input' >&2\n"
+                      "echo 'Error opening input files: Invalid data found' >&2\nexit 1\n");
+    std::filesystem::permissions(ffmpeg, std::filesystem::perms::owner_all);
+    immersa::test::ScopedEnvironment onlyThatFfmpeg("PATH", fakeBin.path());
+    auto follower = follow(mpv);
+    mpv.command(R"(["seek",2.5,"absolute"])");
+    mpv.command(kPlay);
+    ASSERT_TRUE(mpv.waitForExit(10000));
+    const ProcessResult run = follower->finish(5000);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::string message = "immersa follow: ffmpeg gave no frames of " + film +
+                                " in 3 starts: automatic colour is off for it, the effects still "
+                                "play";
+    EXPECT_TRUE(contains(run.err, message)) << run.err;
+    EXPECT_EQ(run.err.find("automatic colour is off"), run.err.rfind("automatic colour is off"))
+        << "said once";
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3 * 2 + 1) << run.err;
+    EXPECT_EQ(immersa::test::readFileBytes(starts), "start\nstart\nstart\n");
+    EXPECT_EQ(journal.linesWith("played 0:Light").size(), 1u);
+    EXPECT_GE(lastDispatched(), 3.9);
+}
+
 // Frame-exact: the picture that reaches the lights is the very frame mpv shows, after seeks both
 // ways (a frame's neighbours differ by 5 grey levels).
 TEST_F(FollowMpv, TheLightsGetTheVeryFrameMpvShows) {
@@ -603,6 +652,22 @@ TEST_F(WatchMpv, SaysClearlyWhenItCannotStart) {
     EXPECT_EQ(badDescription.exitStatus, 1);
     EXPECT_TRUE(contains(badDescription.err, "no effects could be loaded from"))
         << badDescription.err;
+    // refused at once: watch's own socket is the one it follows
+    const ProcessResult ownSocket = watch({film, "--", "--input-ipc-server=/run/user/mpv.sock"});
+    EXPECT_EQ(ownSocket.exitStatus, 2);
+    EXPECT_TRUE(contains(ownSocket.err,
+                         "immersa watch: --input-ipc-server=/run/user/mpv.sock "
+                         "cannot go to mpv: immersa watch gives mpv a private "
+                         "socket of its own"))
+        << ownSocket.err;
+}
+
+TEST_F(WatchMpv, ItsMessagesNameWatch) {
+    const std::string film = video("bare.mkv", 1);
+    const ProcessResult run = watch({film, "--", "--no-config", "--vo=null", "--ao=null"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "immersa watch: no description beside " + film)) << run.err;
+    EXPECT_FALSE(contains(run.err, "immersa follow")) << run.err;
 }
 
 // How a run is ended from outside: by a signal, as a terminal, ssh or a service manager sends it,

@@ -52,7 +52,12 @@ TEST_F(PlayCommand, StepPlaysEveryTenthFromZeroToTheEndOfTheLastEffect) {
     EXPECT_EQ(ticks[120], "alpha#1 playEffectAtTime 12 played 12:Light 12:Vibration");
     EXPECT_EQ(ticks.back(), "alpha#1 playEffectAtTime 30 played 30:Wind");
     EXPECT_EQ(journal.linesWith("setVideoLength 30").size(), 1u);
-    EXPECT_EQ(journal.linesWith("alpha#1 destroyed").size(), 1u);  // the facade went away cleanly
+    // the room dark after the last tick, then the facade gone cleanly
+    const std::vector<std::string> lines = journal.linesWith("alpha#1");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "alpha#1 playEffectAtTime 30 played 30:Wind");
+    EXPECT_EQ(lines[lines.size() - 2], "alpha#1 activateAllDevices 0");
+    EXPECT_EQ(lines.back(), "alpha#1 destroyed");
 }
 
 TEST_F(PlayCommand, UntilStopsEarlyAndDeviceErrorsAreShownWhenTheyOccur) {
