@@ -560,7 +560,6 @@ TEST_F(FollowColour, AnFfmpegThatCannotDecodeTheVideoIsGivenUpWithOneMessage) {
     std::filesystem::permissions(ffmpeg, std::filesystem::perms::owner_all);
     immersa::test::ScopedEnvironment onlyThatFfmpeg("PATH", fakeBin.path());
     auto follower = follow(mpv);
-    mpv.command(R"(["seek",2.5,"absolute"])");
     mpv.command(kPlay);
     ASSERT_TRUE(mpv.waitForExit(10000));
     const ProcessResult run = follower->finish(5000);
