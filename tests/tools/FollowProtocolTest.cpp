@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "SidecarDescription.h"
 #include "TerminalText.h"
+#include "platform/ChildProcess.h"
 
 #include "support/InstallationFolder.h"
 #include "support/ProcessRun.h"
@@ -184,6 +185,29 @@ TEST(FollowProtocol, DecimalNumbersAreReadWholeOrNotAtAll) {
         double value = 42.0;
         EXPECT_FALSE(immersa::tool::readDecimal(text, value)) << text;
         EXPECT_EQ(value, 42.0) << text;
+    }
+}
+
+// A program file beside the video (the current folder) is no program on PATH: only PATH's own
+// folders are searched. The file is no program at all, so a search that finds it says so.
+TEST(FollowProtocol, ProgramsAreLookedUpOnPathAndNeverInTheCurrentFolder) {
+    immersa::test::TempDirectory here;
+    for (const char* name : {"immersa-probe", "immersa-probe.exe"}) {
+        here.write(name, "not a program");
+    }
+    immersa::test::TempDirectory emptyBin;
+    immersa::test::ScopedWorkingDirectory inHere(here.path());
+    const std::pair<std::string, bool> cases[] = {{emptyBin.path(), true}, {here.path(), false}};
+    for (const auto& [path, notFoundExpected] : cases) {
+        immersa::test::ScopedEnvironment onlyThere("PATH", path);
+        bool notFound = !notFoundExpected;
+        std::string problem;
+        const auto child = immersa::tool::platform::ChildProcess::start(
+            {"immersa-probe"}, immersa::tool::platform::ChildStream::Discard,
+            immersa::tool::platform::ChildStream::Discard, notFound, problem);
+        EXPECT_EQ(child, nullptr) << path;
+        EXPECT_EQ(notFound, notFoundExpected) << path << ": " << problem;
+        EXPECT_FALSE(problem.empty());
     }
 }
 
