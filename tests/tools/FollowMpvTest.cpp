@@ -671,6 +671,7 @@ TEST_F(WatchMpv, ItsMessagesNameWatch) {
 
 // How a run is ended from outside: by a signal, as a terminal, ssh or a service manager sends it,
 // or (signal 0) by closing the pipe its output goes into, as `| head -1` or a pager's q does.
+// Each run would go on for minutes (a paused mpv, a long description) but for the ending.
 struct Ending {
     const char* name;
     int signal;
@@ -745,9 +746,8 @@ class StopFromOutside : public FollowMpv {
 TEST_F(StopFromOutside, PlaySwitchesTheRoomOffAndDestroysTheDrivers) {
     for (const Ending& ending : kEndings) {
         journal.clear();
-        // long enough for a signal; a closed output is seen at the last line
-        const std::string description =
-            media.write("scene.xml", windAt({5, ending.signal == 0 ? 10 : 600}));
+        // ten minutes: only the ending ends it
+        const std::string description = media.write("scene.xml", windAt({5, 6000}));
         EndedRun run({"play", description}, ending);
         run.endOnceItPlays([&] { return !dispatched().empty(); });
         const ProcessResult result = run.program().finish(10000);
@@ -763,12 +763,6 @@ TEST_F(StopFromOutside, FollowSwitchesTheRoomOffAndDestroysTheDrivers) {
         MpvPlayer mpv({film}, {"--pause"});
         EndedRun run({"follow", mpv.socket()}, ending);
         run.endOnceItPlays([&] { return !dispatched().empty(); });
-        if (ending.signal == 0) {
-            // once it follows (its drivers come after the connection), mpv goes: the follower's
-            // last line goes into the closed pipe, if no earlier one did
-            ASSERT_TRUE(eventually([&] { return !journal.linesWith("alpha#1 created").empty(); }));
-            mpv.command(R"(["quit"])");
-        }
         const ProcessResult result = run.program().finish(10000);
         expectOwnEnd(result, ending);
         expectRoomOffAndDriversDestroyed(ending);
@@ -793,12 +787,8 @@ TEST_F(StopFromOutside, WatchAlsoEndsItsMpvAndRemovesItsPrivateFolder) {
     immersa::test::ScopedEnvironment privateFolders("TMPDIR", temporary.path());
     for (const Ending& ending : kEndings) {
         journal.clear();
-        std::vector<std::string> args = {"watch",       film,        "--",
-                                         "--no-config", "--vo=null", "--ao=null"};
-        if (ending.signal != 0) {
-            args.push_back("--pause");
-        }
-        EndedRun run(args, ending);
+        EndedRun run({"watch", film, "--", "--no-config", "--vo=null", "--ao=null", "--pause"},
+                     ending);
         run.endOnceItPlays([&] { return !dispatched().empty(); });
         const ProcessResult result = run.program().finish(10000);
         expectOwnEnd(result, ending);

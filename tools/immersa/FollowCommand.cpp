@@ -96,6 +96,7 @@ int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& reques
     settings.offset = request.offset;
     settings.statusLine = standardOutputIsTerminal();
     settings.command = command;
+    settings.outputIsStandard = true;
     Follower follower(facade, mpv, settings, out, err);
     return follower.run(stop);
 }

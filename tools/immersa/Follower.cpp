@@ -4,6 +4,7 @@
 #include "NumberText.h"
 #include "SidecarDescription.h"
 #include "TerminalText.h"
+#include "platform/Terminal.h"
 #include "platform/WaitHandle.h"
 
 #include <immersa/Immersa.h>
@@ -61,7 +62,9 @@ int Follower::run(const std::atomic<bool>& stop) {
     std::vector<bool> ready;
     bool open = true;
     // A closed output (`immersa follow ... | head -1`) ends the run like a signal does.
-    const auto stopped = [&] { return stop || !out_; };
+    const auto stopped = [&] {
+        return stop || !out_ || (settings_.outputIsStandard && standardOutputClosed());
+    };
     while (open && !stopped()) {
         const double now = monotonicSeconds();
         double nextWake = clock_.hasPosition() && devicesOn_ ? nextTick_ : now + 1.0;

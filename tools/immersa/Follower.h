@@ -33,6 +33,8 @@ struct FollowSettings {
     std::string decoder = "ffmpeg";
     // Show the status line (on a terminal).
     bool statusLine = false;
+    // Stop when standard output goes away, as out_ is standard output.
+    bool outputIsStandard = false;
     // The command that follows, for the messages: "immersa follow: ...", "immersa watch: ...".
     std::string command = "follow";
 };

@@ -42,7 +42,9 @@ const char* const kPlayUsage =
     "  --threaded          compute the colours on threads of their own\n"
     "  The drivers come from \"plugins.csv\" in the working directory or in the folder named by\n"
     "  IMMERSA, else from the tool's own installation folder.\n"
-    "  Exit status: 0 played, 1 the description did not load, 2 bad arguments.\n";
+    "  Ctrl-C, SIGHUP, SIGQUIT and SIGTERM stop the play, as does a closed output; the devices\n"
+    "  are switched off at every end.\n"
+    "  Exit status: 0 played, 1 the description did not load, 2 bad arguments, 130 stopped.\n";
 
 namespace {
 
@@ -191,7 +193,7 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     useOwnInstallationFolder();
     const platform::StopSignals stops;  // outlives the facade: its drivers end on every stop
     // A closed output (`immersa play ... | head -1`) ends the play like a signal does.
-    const auto interrupted = [&] { return stops.requested() || !out; };
+    const auto interrupted = [&] { return stops.requested() || !out || standardOutputClosed(); };
 
     // Automatic colour is the description's to ask for; the frame size is fixed from here on.
     Immersa facade(options.threaded, false, false, options.frameWidth, options.frameHeight);
