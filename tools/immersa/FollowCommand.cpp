@@ -5,6 +5,7 @@
 #include "Follower.h"
 #include "Installation.h"
 #include "NumberText.h"
+#include "TerminalText.h"
 #include "platform/StopSignals.h"
 #include "platform/Terminal.h"
 
@@ -81,8 +82,10 @@ std::unique_ptr<Immersa> makeFollowFacade(const FollowRequest& request, const ch
             ? facade->loadSEMFromDisk(request.description.c_str())
             : facade->loadSEMHTTP(request.url.c_str(), request.name.c_str(), request.listMode);
     if (loaded != 0) {
-        err << "immersa " << command << ": no effects could be loaded from "
-            << (request.url.empty() ? request.description : request.url + request.name) << "\n";
+        writeLine(err, std::string("immersa ") + command + ": no effects could be loaded from " +
+                           terminalText(request.url.empty() ? request.description
+                                                            : request.url + request.name) +
+                           "\n");
         return nullptr;
     }
     return facade;

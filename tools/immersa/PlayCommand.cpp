@@ -202,17 +202,18 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             ? facade.loadSEMFromDisk(options.path.c_str())
             : facade.loadSEMHTTP(options.url.c_str(), options.name.c_str(), options.listMode);
     if (loaded != 0) {
-        err << "immersa play: no effects could be loaded from " << options.path << "\n";
+        writeLine(err, "immersa play: no effects could be loaded from " +
+                           terminalText(options.path) + "\n");
         return kExitNothingRead;
     }
     if (feeder != nullptr && !facade.isAutoColor()) {
-        err << "immersa play: " << options.path
-            << " does not ask for automatic colour; the frames are not used\n";
+        writeLine(err, "immersa play: " + terminalText(options.path) +
+                           " does not ask for automatic colour; the frames are not used\n");
         feeder.reset();
     }
     const double total = options.hasUntil ? options.until : facade.getEffectsEndTime();
     facade.setVideoLength(total);
-    std::string playing = "Playing " + options.path + " (" + seconds(total) + " s";
+    std::string playing = "Playing " + terminalText(options.path) + " (" + seconds(total) + " s";
     if (!options.step && options.speed != 1.0) {
         playing += " at " + shortestDecimal(options.speed) + "x";
     }
@@ -272,11 +273,12 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         writeLine(out, "\n");
     }
     if (feeder != nullptr && !feeder->readProblem().empty()) {
-        err << "immersa play: cannot read frames from " << options.frames << ": "
-            << feeder->readProblem() << "\n";
+        writeLine(err, "immersa play: cannot read frames from " + terminalText(options.frames) +
+                           ": " + feeder->readProblem() + "\n");
     } else if (feeder != nullptr && feeder->leftoverBytes() != 0) {
-        err << "immersa play: the frames end with " << feeder->leftoverBytes()
-            << " bytes, less than a frame; they were not used\n";
+        writeLine(err, "immersa play: the frames end with " +
+                           std::to_string(feeder->leftoverBytes()) +
+                           " bytes, less than a frame; they were not used\n");
     }
     if (interrupted()) {
         writeLine(out, "Interrupted at " + seconds(static_cast<double>(tenth - 1) / 10.0) + " s\n");

@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "FollowCommand.h"
+#include "TerminalText.h"
 #include "platform/ChildProcess.h"
 #include "platform/LocalSocket.h"
 #include "platform/StopSignals.h"
@@ -42,8 +43,8 @@ std::unique_ptr<MpvClient> connectToStartedMpv(platform::ChildProcess& mpv,
         }
         int status = 0;
         if (mpv.waitForExit(0, status)) {
-            err << "immersa watch: mpv ended before it opened its socket (exit status " << status
-                << ")\n";
+            writeLine(err, "immersa watch: mpv ended before it opened its socket (exit status " +
+                               std::to_string(status) + ")\n");
             return nullptr;
         }
         std::unique_ptr<MpvClient> client = MpvClient::connect(socket, 2000, problem);
@@ -52,8 +53,8 @@ std::unique_ptr<MpvClient> connectToStartedMpv(platform::ChildProcess& mpv,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    err << "immersa watch: mpv did not open its socket within " << kStartMilliseconds / 1000
-        << " s (" << problem << ")\n";
+    writeLine(err, "immersa watch: mpv did not open its socket within " +
+                       std::to_string(kStartMilliseconds / 1000) + " s (" + problem + ")\n");
     return nullptr;
 }
 
@@ -83,7 +84,7 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     std::error_code error;
     if (!isWebAddress(video) && !std::filesystem::is_regular_file(video, error)) {
-        err << "immersa watch: no video at " << video << "\n";
+        err << "immersa watch: no video at " << terminalText(video) << "\n";
         return kExitCannotFollow;
     }
     std::unique_ptr<Immersa> facade = makeFollowFacade(request, "watch", err);
@@ -92,7 +93,7 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     platform::PrivateSocketPath socket;
     if (socket.path().empty()) {
-        err << "immersa watch: " << socket.problem() << "\n";
+        writeLine(err, "immersa watch: " + socket.problem() + "\n");
         return kExitCannotFollow;
     }
     std::vector<std::string> argv = {"mpv", "--input-ipc-server=" + socket.path(), "--no-terminal"};
@@ -102,8 +103,8 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::unique_ptr<platform::ChildProcess> mpv = platform::ChildProcess::start(
         argv, platform::ChildStream::Inherit, platform::ChildStream::Inherit, notFound, problem);
     if (mpv == nullptr) {
-        err << "immersa watch: cannot start mpv: " << problem
-            << (notFound ? " (is mpv installed? it must be on PATH)" : "") << "\n";
+        writeLine(err, "immersa watch: cannot start mpv: " + problem +
+                           (notFound ? " (is mpv installed? it must be on PATH)" : "") + "\n");
         return kExitCannotFollow;
     }
     std::unique_ptr<MpvClient> client =
@@ -119,15 +120,17 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     int mpvStatus = 0;
     if (!mpv->waitForExit(kEndMilliseconds, mpvStatus)) {
-        err << "immersa watch: mpv did not end within " << kEndMilliseconds / 1000
-            << " s after closing its socket; it was killed\n";
+        writeLine(err, "immersa watch: mpv did not end within " +
+                           std::to_string(kEndMilliseconds / 1000) +
+                           " s after closing its socket; it was killed\n");
         return kExitCannotFollow;
     }
     if (followed == kExitInterruptedFollow) {
         return followed;
     }
     if (mpvStatus != 0) {
-        err << "immersa watch: mpv ended with exit status " << mpvStatus << "\n";
+        writeLine(err,
+                  "immersa watch: mpv ended with exit status " + std::to_string(mpvStatus) + "\n");
         return kExitCannotFollow;
     }
     return kExitSuccess;
