@@ -18,7 +18,9 @@ const char* const kFollowOptionsHelp =
     "  Without a DESCRIPTION the one beside each video is played: for movie.mkv the first of\n"
     "  movie.sem.xml, movie.xml and movie.txt (a pre-loader file) in the video's folder.\n"
     "  A description that asks for automatic colour gets it from the video itself (decoded a\n"
-    "  second time by ffmpeg). The room is switched off when a video ends or mpv quits.\n";
+    "  second time by ffmpeg). The room is switched off when a video ends or mpv quits, and\n"
+    "  when the command is stopped: Ctrl-C, SIGHUP, SIGQUIT, SIGTERM or a closed output\n"
+    "  (exit status 130).\n";
 
 const char* const kFollowUsage =
     "usage: immersa follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
