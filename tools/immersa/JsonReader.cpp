@@ -3,9 +3,6 @@
 
 #include "NumberText.h"
 
-#include <cmath>
-#include <cstdlib>
-
 namespace immersa::tool {
 
 namespace {
