@@ -21,6 +21,9 @@
 #include <sstream>
 #include <thread>
 
+#include <csignal>
+#include <fstream>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -301,6 +304,23 @@ TEST_F(FollowMpv, AVideoWithoutADescriptionPlaysNoEffectsAndSaysWhy) {
     EXPECT_EQ(journal.linesWith("played").size(), 0u);
 }
 
+TEST_F(FollowMpv, ControlBytesInTheVideosNameReachTheTerminalEscaped) {
+    // a real file name can retitle the window, recolour it and forge a line of its own
+    const std::string film = video("storm\x1b]0;owned\x07\x1b[31m\rforged.mkv", 1);
+    MpvPlayer mpv({film}, {"--pause"});
+    auto follower = follow(mpv, {}, false);
+    mpv.command(R"(["quit"])");
+    const ProcessResult run = follower->finish(5000);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::string shown = media.path() + "/storm\\x1b]0;owned\\x07\\x1b[31m\\x0dforged.mkv";
+    EXPECT_TRUE(contains(run.out, "Following mpv: " + shown + " without effects")) << run.out;
+    EXPECT_TRUE(contains(run.err, "no description beside " + shown)) << run.err;
+    for (const std::string& printed : {run.out, run.err}) {
+        EXPECT_EQ(printed.find_first_of("\x1b\x07\r"), std::string::npos) << printed;
+    }
+}
+
 TEST_F(FollowMpv, ADescriptionFromAWebServerIsKeptForTheVideoInsteadOfTheSidecar) {
     const std::string film = filmWithWindAt(2, {5});
     immersa::test::TempDirectory site;
@@ -526,6 +546,37 @@ TEST_F(FollowColour, WithoutFfmpegTheColourIsOffAndTheEffectsStillPlay) {
     EXPECT_GE(lastDispatched(), 3.9);
 }
 
+TEST_F(FollowColour, AnFfmpegThatCannotDecodeTheVideoIsGivenUpWithOneMessage) {
+    const std::string mpvProgram = immersa::test::programOnPath("mpv");
+    ASSERT_FALSE(mpvProgram.empty());
+    MpvPlayer mpv({film}, {"--pause"}, mpvProgram);
+    // an ffmpeg that fails as one does on a file it cannot decode: two lines, no frame
+    immersa::test::TempDirectory fakeBin;
+    const std::string starts = fakeBin.path() + "/starts";
+    const std::string ffmpeg = fakeBin.write(
+        "ffmpeg", "#!/bin/sh\necho start >> " + starts +
+                      "\necho '[in#0] Invalid data found when processing input' >&2\n"
+                      "echo 'Error opening input files: Invalid data found' >&2\nexit 1\n");
+    std::filesystem::permissions(ffmpeg, std::filesystem::perms::owner_all);
+    immersa::test::ScopedEnvironment onlyThatFfmpeg("PATH", fakeBin.path());
+    auto follower = follow(mpv);
+    mpv.command(kPlay);
+    ASSERT_TRUE(mpv.waitForExit(10000));
+    const ProcessResult run = follower->finish(5000);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::string message = "immersa follow: ffmpeg gave no frames of " + film +
+                                " in 3 starts: automatic colour is off for it, the effects still "
+                                "play";
+    EXPECT_TRUE(contains(run.err, message)) << run.err;
+    EXPECT_EQ(run.err.find("automatic colour is off"), run.err.rfind("automatic colour is off"))
+        << "said once";
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3 * 2 + 1) << run.err;
+    EXPECT_EQ(immersa::test::readFileBytes(starts), "start\nstart\nstart\n");
+    EXPECT_EQ(journal.linesWith("played 0:Light").size(), 1u);
+    EXPECT_GE(lastDispatched(), 3.9);
+}
+
 // Frame-exact: the picture that reaches the lights is the very frame mpv shows, after seeks both
 // ways (a frame's neighbours differ by 5 grey levels).
 TEST_F(FollowMpv, TheLightsGetTheVeryFrameMpvShows) {
@@ -600,6 +651,151 @@ TEST_F(WatchMpv, SaysClearlyWhenItCannotStart) {
     EXPECT_EQ(badDescription.exitStatus, 1);
     EXPECT_TRUE(contains(badDescription.err, "no effects could be loaded from"))
         << badDescription.err;
+    // refused at once: watch's own socket is the one it follows
+    const ProcessResult ownSocket = watch({film, "--", "--input-ipc-server=/run/user/mpv.sock"});
+    EXPECT_EQ(ownSocket.exitStatus, 2);
+    EXPECT_TRUE(contains(ownSocket.err,
+                         "immersa watch: --input-ipc-server=/run/user/mpv.sock "
+                         "cannot go to mpv: immersa watch gives mpv a private "
+                         "socket of its own"))
+        << ownSocket.err;
+}
+
+TEST_F(WatchMpv, ItsMessagesNameWatch) {
+    const std::string film = video("bare.mkv", 1);
+    const ProcessResult run = watch({film, "--", "--no-config", "--vo=null", "--ao=null"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "immersa watch: no description beside " + film)) << run.err;
+    EXPECT_FALSE(contains(run.err, "immersa follow")) << run.err;
+}
+
+// How a run is ended from outside: by a signal, as a terminal, ssh or a service manager sends it,
+// or (signal 0) by closing the pipe its output goes into, as `| head -1` or a pager's q does.
+// Each run would go on for minutes (a paused mpv, a long description) but for the ending.
+struct Ending {
+    const char* name;
+    int signal;
+};
+const Ending kEndings[] = {{"SIGINT", SIGINT},
+                           {"SIGHUP", SIGHUP},
+                           {"SIGQUIT", SIGQUIT},
+                           {"SIGTERM", SIGTERM},
+                           {"closed output", 0}};
+
+// `immersa ARGS...` in the background, to be ended as ending says: with its process id written
+// to a file first (the shell execs the tool, so the id is the tool's), or with its output piped
+// into `head -n 1`, the pipeline's status being the tool's.
+class EndedRun {
+  public:
+    EndedRun(const std::vector<std::string>& args, Ending ending) : ending_(ending) {
+        std::vector<std::string> argv =
+            ending.signal == 0
+                ? std::vector<std::string>{"bash", "-c", "set -o pipefail; \"$@\" | head -n 1",
+                                           "bash", kTool}
+                : std::vector<std::string>{"sh", "-c", "echo $$ > \"$0\"; exec \"$@\"",
+                                           scratch_.path() + "/pid", kTool};
+        argv.insert(argv.end(), args.begin(), args.end());
+        program_ = std::make_unique<BackgroundProgram>(argv);
+    }
+
+    // Sends the signal once plays() is true. Nothing for a closed output, which closes by itself
+    // after the first line (whatever the tool or a plug-in wrote first).
+    void endOnceItPlays(const std::function<bool()>& plays) {
+        if (ending_.signal == 0) {
+            return;
+        }
+        ASSERT_TRUE(eventually(plays)) << ending_.name;
+        std::string pid;
+        ASSERT_TRUE(eventually([&] {
+            std::ifstream file(scratch_.path() + "/pid");
+            return static_cast<bool>(std::getline(file, pid)) && !pid.empty();
+        }));
+        ASSERT_EQ(kill(std::stoi(pid), ending_.signal), 0);
+    }
+
+    BackgroundProgram& program() { return *program_; }
+
+  private:
+    Ending ending_;
+    immersa::test::TempDirectory scratch_;
+    std::unique_ptr<BackgroundProgram> program_;
+};
+
+// The tool ended by itself, as its own code decided: no signal took it down (a shell reports
+// one as 128 + its number, BackgroundProgram as -1).
+void expectOwnEnd(const ProcessResult& run, const Ending& ending) {
+    if (ending.signal != 0) {
+        EXPECT_EQ(run.exitStatus, 130) << ending.name << ": " << run.err;
+    } else {
+        EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 130)
+            << ending.name << ": exit status " << run.exitStatus << ", " << run.err;
+    }
+}
+
+class StopFromOutside : public FollowMpv {
+  protected:
+    // The room went dark and the driver was destroyed, in that order, as the last calls.
+    void expectRoomOffAndDriversDestroyed(const Ending& ending) {
+        const std::vector<std::string> lines = journal.linesWith("alpha#1");
+        ASSERT_GE(lines.size(), 2u) << ending.name;
+        EXPECT_EQ(lines[lines.size() - 2], "alpha#1 activateAllDevices 0") << ending.name;
+        EXPECT_EQ(lines.back(), "alpha#1 destroyed") << ending.name;
+    }
+};
+
+TEST_F(StopFromOutside, PlaySwitchesTheRoomOffAndDestroysTheDrivers) {
+    for (const Ending& ending : kEndings) {
+        journal.clear();
+        // ten minutes: only the ending ends it
+        const std::string description = media.write("scene.xml", windAt({5, 6000}));
+        EndedRun run({"play", description}, ending);
+        run.endOnceItPlays([&] { return !dispatched().empty(); });
+        const ProcessResult result = run.program().finish(10000);
+        expectOwnEnd(result, ending);
+        expectRoomOffAndDriversDestroyed(ending);
+    }
+}
+
+TEST_F(StopFromOutside, FollowSwitchesTheRoomOffAndDestroysTheDrivers) {
+    const std::string film = filmWithWindAt(3, {5});
+    for (const Ending& ending : kEndings) {
+        journal.clear();
+        MpvPlayer mpv({film}, {"--pause"});
+        EndedRun run({"follow", mpv.socket()}, ending);
+        run.endOnceItPlays([&] { return !dispatched().empty(); });
+        const ProcessResult result = run.program().finish(10000);
+        expectOwnEnd(result, ending);
+        expectRoomOffAndDriversDestroyed(ending);
+    }
+}
+
+// Whether a running process has text in its command line.
+bool aProcessMentions(const std::string& text) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string commandLine{std::istreambuf_iterator<char>(file), {}};
+        if (contains(commandLine, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(StopFromOutside, WatchAlsoEndsItsMpvAndRemovesItsPrivateFolder) {
+    const std::string film = filmWithWindAt(1, {5});
+    immersa::test::TempDirectory temporary;
+    immersa::test::ScopedEnvironment privateFolders("TMPDIR", temporary.path());
+    for (const Ending& ending : kEndings) {
+        journal.clear();
+        EndedRun run({"watch", film, "--", "--no-config", "--vo=null", "--ao=null", "--pause"},
+                     ending);
+        run.endOnceItPlays([&] { return !dispatched().empty(); });
+        const ProcessResult result = run.program().finish(10000);
+        expectOwnEnd(result, ending);
+        expectRoomOffAndDriversDestroyed(ending);
+        EXPECT_FALSE(aProcessMentions(temporary.path())) << ending.name << ": mpv still runs";
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << ending.name;
+    }
 }
 
 }  // namespace

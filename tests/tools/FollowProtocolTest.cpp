@@ -1,10 +1,20 @@
-// What the follower reads: mpv's JSON lines, and the names of the descriptions beside a video.
+// What the follower reads: mpv's JSON lines, and the names of the descriptions beside a video;
+// and what it writes: numbers whatever the locale, player text escaped for the terminal.
+#include "FrameDecoder.h"
 #include "JsonReader.h"
+#include "NumberText.h"
 #include "SidecarDescription.h"
+#include "TerminalText.h"
+#include "platform/ChildProcess.h"
 
+#include "support/InstallationFolder.h"
+#include "support/ProcessRun.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
 
 namespace {
 
@@ -86,6 +96,118 @@ TEST(FollowProtocol, MpvsPathIsTakenRelativeToItsWorkingFolder) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(localVideoPath(c[0], c[1]), c[2]) << c[0];
+    }
+}
+
+TEST(FollowProtocol, PlayerTextReachesTheTerminalWithItsControlBytesEscaped) {
+    using immersa::tool::terminalText;
+    const std::pair<std::string, std::string> cases[] = {
+        {"/films/storm.mkv", "/films/storm.mkv"},
+        {"/films/\xc3\xa9t\xc3\xa9 \xf0\x9f\x8c\x9e.mkv",
+         "/films/\xc3\xa9t\xc3\xa9 \xf0\x9f\x8c\x9e.mkv"},
+        // a window title, a colour, a forged line
+        {"a\x1b]0;owned\x07"
+         "b\x1b[31mc\rFollowing mpv: x\n",
+         "a\\x1b]0;owned\\x07b\\x1b[31mc\\x0dFollowing mpv: x\\x0a"},
+        {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+        // C1 controls (U+009B is a one-character ESC [), stray and cut-short bytes
+        {"c1\xc2\x9b"
+         "31m \xc2\xa0",
+         "c1\\xc2\\x9b"
+         "31m \xc2\xa0"},
+        {"bad\xff\xc3", "bad\\xff\\xc3"},
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(terminalText(text), shown) << shown;
+    }
+    EXPECT_EQ(terminalText("say \"a\\b\"", "\"\\"), "say \\\"a\\\\b\\\"");
+}
+
+// A locale that writes "1,5", made from the system's locale sources into a folder of the test's
+// own (LOCPATH), as a plug-in could set one for the whole process.
+class CommaLocale {
+  public:
+    CommaLocale() {
+        const immersa::test::ProcessResult made = immersa::test::runProcess(
+            {"localedef", "-i", "de_DE", "-f", "UTF-8", folder_.path() + "/de_DE.UTF-8"});
+        if (made.exitStatus == 0) {
+            locpath_ =
+                std::make_unique<immersa::test::ScopedEnvironment>("LOCPATH", folder_.path());
+            active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        }
+    }
+    ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+
+    bool active() const { return active_; }
+
+  private:
+    immersa::test::TempDirectory folder_;
+    std::unique_ptr<immersa::test::ScopedEnvironment> locpath_;
+    bool active_ = false;
+};
+
+TEST(FollowProtocol, NumbersReadAndWriteWithAPointInALocaleThatUsesAComma) {
+    CommaLocale locale;
+    if (!locale.active()) {
+        GTEST_SKIP() << "no de_DE locale could be made (localedef and the locales sources)";
+    }
+    char written[16];
+    std::snprintf(written, sizeof written, "%.1f", 1.5);
+    ASSERT_EQ(std::string(written), "1,5") << "the locale is not in force";
+
+    immersa::tool::JsonValue value;
+    ASSERT_EQ(immersa::tool::readJson(R"({"data":2.560000})", value), "");
+    EXPECT_EQ(value["data"].number, 2.56);
+
+    double offset = 0.0;
+    EXPECT_TRUE(immersa::tool::readDecimal("-0.25", offset));
+    EXPECT_EQ(offset, -0.25);
+    EXPECT_FALSE(immersa::tool::readDecimal("0,25", offset));
+
+    const immersa::tool::FrameDecoder decoder("ffmpeg", 160, 90);
+    const std::vector<std::string> argv = decoder.commandLine("film.mkv", 25.0, 10);
+    const auto seek = std::find(argv.begin(), argv.end(), "-ss");
+    ASSERT_NE(seek, argv.end());
+    EXPECT_EQ(*(seek + 1), "0.380000");
+    EXPECT_EQ(immersa::tool::fixedDecimal(2.46, 1), "2.5");
+}
+
+TEST(FollowProtocol, DecimalNumbersAreReadWholeOrNotAtAll) {
+    const std::pair<std::string, double> good[] = {
+        {"2.5", 2.5}, {"-0.5", -0.5}, {"+1", 1.0}, {"1e3", 1000.0}, {".5", 0.5}};
+    for (const auto& [text, expected] : good) {
+        double value = 0.0;
+        EXPECT_TRUE(immersa::tool::readDecimal(text, value)) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
+    for (const char* text :
+         {"", " 1", "1 ", "1,5", "+-1", "++1", "inf", "nan", "0x10", "1e999", "2.5s", "-"}) {
+        double value = 42.0;
+        EXPECT_FALSE(immersa::tool::readDecimal(text, value)) << text;
+        EXPECT_EQ(value, 42.0) << text;
+    }
+}
+
+// A program file beside the video (the current folder) is no program on PATH: only PATH's own
+// folders are searched. The file is no program at all, so a search that finds it says so.
+TEST(FollowProtocol, ProgramsAreLookedUpOnPathAndNeverInTheCurrentFolder) {
+    immersa::test::TempDirectory here;
+    for (const char* name : {"immersa-probe", "immersa-probe.exe"}) {
+        here.write(name, "not a program");
+    }
+    immersa::test::TempDirectory emptyBin;
+    immersa::test::ScopedWorkingDirectory inHere(here.path());
+    const std::pair<std::string, bool> cases[] = {{emptyBin.path(), true}, {here.path(), false}};
+    for (const auto& [path, notFoundExpected] : cases) {
+        immersa::test::ScopedEnvironment onlyThere("PATH", path);
+        bool notFound = !notFoundExpected;
+        std::string problem;
+        const auto child = immersa::tool::platform::ChildProcess::start(
+            {"immersa-probe"}, immersa::tool::platform::ChildStream::Discard,
+            immersa::tool::platform::ChildStream::Discard, notFound, problem);
+        EXPECT_EQ(child, nullptr) << path;
+        EXPECT_EQ(notFound, notFoundExpected) << path << ": " << problem;
+        EXPECT_FALSE(problem.empty());
     }
 }
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -52,7 +54,41 @@ TEST_F(PlayCommand, StepPlaysEveryTenthFromZeroToTheEndOfTheLastEffect) {
     EXPECT_EQ(ticks[120], "alpha#1 playEffectAtTime 12 played 12:Light 12:Vibration");
     EXPECT_EQ(ticks.back(), "alpha#1 playEffectAtTime 30 played 30:Wind");
     EXPECT_EQ(journal.linesWith("setVideoLength 30").size(), 1u);
-    EXPECT_EQ(journal.linesWith("alpha#1 destroyed").size(), 1u);  // the facade went away cleanly
+    // the room dark after the last tick, then the facade gone cleanly
+    const std::vector<std::string> lines = journal.linesWith("alpha#1");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "alpha#1 playEffectAtTime 30 played 30:Wind");
+    EXPECT_EQ(lines[lines.size() - 2], "alpha#1 activateAllDevices 0");
+    EXPECT_EQ(lines.back(), "alpha#1 destroyed");
+}
+
+// A driver thread writing its own lines all the while never lands in the middle of one of the
+// tool's: each is written in one piece.
+TEST_F(PlayCommand, ItsLinesComeOutWholeBesideADriverThatTalksOnItsOwnThread) {
+    folder.addDriver("chatter.so");
+    folder.writePluginList("alpha.so;1;\nchatter.so;1;");
+    const std::string expected[] = {
+        "Loaded device driver successfuly!",
+        "Playing " + kExamples + "/storm-scene.xml (30.0 s)",
+        "Played 30.0 s: 301 ticks, effects played at 10 of them",
+    };
+    for (int run = 0; run < 10; ++run) {
+        const ProcessResult played = play({"--step", kExamples + "/storm-scene.xml"});
+        ASSERT_EQ(played.exitStatus, 0) << played.err;
+        std::istringstream lines(played.out);
+        std::vector<std::string> own;
+        for (std::string line; std::getline(lines, line);) {
+            if (line != "chatter") {
+                own.push_back(line);
+            }
+        }
+        EXPECT_EQ(std::count(own.begin(), own.end(), expected[1]), 1) << played.out;
+        EXPECT_EQ(std::count(own.begin(), own.end(), expected[2]), 1) << played.out;
+        for (const std::string& line : own) {
+            EXPECT_NE(std::find(std::begin(expected), std::end(expected), line), std::end(expected))
+                << "a broken line: " << line;
+        }
+    }
 }
 
 TEST_F(PlayCommand, UntilStopsEarlyAndDeviceErrorsAreShownWhenTheyOccur) {

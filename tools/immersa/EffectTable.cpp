@@ -1,8 +1,10 @@
 // Aligned text table of a description's effects.
 #include "EffectTable.h"
 
+#include "NumberText.h"
+#include "TerminalText.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace immersa::tool {
@@ -10,32 +12,11 @@ namespace immersa::tool {
 namespace {
 
 bool needsQuotes(const std::string& value) {
-    if (value.empty()) {
-        return true;
-    }
-    for (unsigned char c : value) {
-        if (c <= ' ' || c == '"' || c == '\\' || c == 0x7F) {
-            return true;
-        }
-    }
-    return false;
+    return value.empty() || terminalText(value, " \"\\") != value;
 }
 
 std::string quoted(const std::string& value) {
-    std::string out = "\"";
-    for (unsigned char c : value) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < ' ' || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
+    return "\"" + terminalText(value, "\"\\") + "\"";
 }
 
 std::string padRight(const std::string& text, std::size_t width) {
@@ -52,9 +33,7 @@ std::string formatEffectTime(double seconds) {
     if (seconds == -1.0) {
         return "none";
     }
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.1f", seconds);
-    return buffer;
+    return fixedDecimal(seconds, 1);
 }
 
 std::string formatAttribute(const std::string& name, const std::string& value) {

@@ -4,12 +4,10 @@
 #include "CommandLine.h"
 #include "Follower.h"
 #include "Installation.h"
+#include "NumberText.h"
+#include "TerminalText.h"
+#include "platform/StopSignals.h"
 #include "platform/Terminal.h"
-
-#include <atomic>
-#include <cmath>
-#include <csignal>
-#include <cstdlib>
 
 namespace immersa::tool {
 
@@ -20,22 +18,14 @@ const char* const kFollowOptionsHelp =
     "  Without a DESCRIPTION the one beside each video is played: for movie.mkv the first of\n"
     "  movie.sem.xml, movie.xml and movie.txt (a pre-loader file) in the video's folder.\n"
     "  A description that asks for automatic colour gets it from the video itself (decoded a\n"
-    "  second time by ffmpeg). The room is switched off when a video ends or mpv quits.\n";
+    "  second time by ffmpeg). The room is switched off when a video ends or mpv quits, and\n"
+    "  when the command is stopped: Ctrl-C, SIGHUP, SIGQUIT, SIGTERM or a closed output\n"
+    "  (exit status 130).\n";
 
 const char* const kFollowUsage =
     "usage: immersa follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
     "  Plays effects in step with a running mpv, started with --input-ipc-server=SOCKET:\n"
     "  it follows mpv's position, pauses, seeks and speed, and the videos of its playlist.\n";
-
-namespace {
-
-std::atomic<bool> interrupted{false};
-
-void onInterrupt(int) {
-    interrupted = true;
-}
-
-}  // namespace
 
 std::string readFollowArguments(const std::vector<std::string>& args, const char* firstName,
                                 std::string& first, FollowRequest& request) {
@@ -54,11 +44,8 @@ std::string readFollowArguments(const std::vector<std::string>& args, const char
                                                     parsed.positional.end());
     const auto offset = options.find("--offset");
     if (offset != options.end()) {
-        char* end = nullptr;
-        const std::string& text = offset->second;
-        request.offset = std::strtod(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(request.offset)) {
-            return "--offset needs a number of seconds, not " + text;
+        if (!readDecimal(offset->second, request.offset)) {
+            return "--offset needs a number of seconds, not " + offset->second;
         }
     }
     const bool fromServer = !descriptionWords.empty() && isWebAddress(descriptionWords[0]);
@@ -97,30 +84,30 @@ std::unique_ptr<Immersa> makeFollowFacade(const FollowRequest& request, const ch
             ? facade->loadSEMFromDisk(request.description.c_str())
             : facade->loadSEMHTTP(request.url.c_str(), request.name.c_str(), request.listMode);
     if (loaded != 0) {
-        err << "immersa " << command << ": no effects could be loaded from "
-            << (request.url.empty() ? request.description : request.url + request.name) << "\n";
+        writeLine(err, std::string("immersa ") + command + ": no effects could be loaded from " +
+                           terminalText(request.url.empty() ? request.description
+                                                            : request.url + request.name) +
+                           "\n");
         return nullptr;
     }
     return facade;
 }
 
 int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& request,
-                    std::ostream& out, std::ostream& err) {
+                    const char* command, const std::atomic<bool>& stop, std::ostream& out,
+                    std::ostream& err) {
     FollowSettings settings;
     settings.descriptionGiven = request.descriptionGiven();
     settings.offset = request.offset;
     settings.statusLine = standardOutputIsTerminal();
+    settings.command = command;
+    settings.outputIsStandard = true;
     Follower follower(facade, mpv, settings, out, err);
-    interrupted = false;
-    const auto previousInterrupt = std::signal(SIGINT, onInterrupt);
-    const auto previousTerminate = std::signal(SIGTERM, onInterrupt);
-    const int status = follower.run(interrupted);
-    std::signal(SIGINT, previousInterrupt);
-    std::signal(SIGTERM, previousTerminate);
-    return status;
+    return follower.run(stop);
 }
 
 int runFollow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const platform::StopSignals stops;  // outlives the facade: its drivers end on every stop
     std::string socket;
     FollowRequest request;
     std::string problem = readFollowArguments(args, "SOCKET", socket, request);
@@ -138,7 +125,7 @@ int runFollow(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (facade == nullptr) {
         return kExitCannotFollow;
     }
-    return followUntilDone(*facade, *mpv, request, out, err);
+    return followUntilDone(*facade, *mpv, request, "follow", stops.requested(), out, err);
 }
 
 }  // namespace immersa::tool

@@ -1,6 +1,6 @@
 // `immersa follow SOCKET [DESCRIPTION]`: drives the installed devices from a running mpv, through
 // its IPC socket (mpv --input-ipc-server=SOCKET). The parts that `immersa watch` shares are here
-// too: the description arguments, the facade, and the follow loop under Ctrl-C.
+// too: the description arguments, the facade, and the follow loop until a stop request.
 #ifndef IMMERSA_TOOLS_FOLLOWCOMMAND_H
 #define IMMERSA_TOOLS_FOLLOWCOMMAND_H
 
@@ -8,6 +8,7 @@
 
 #include <immersa/Immersa.h>
 
+#include <atomic>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -47,9 +48,11 @@ std::string readFollowArguments(const std::vector<std::string>& args, const char
 std::unique_ptr<Immersa> makeFollowFacade(const FollowRequest& request, const char* command,
                                           std::ostream& err);
 
-// Follows mpv until it goes away or the user interrupts (Ctrl-C): 0 or 130.
+// Follows mpv until it goes away (0), or stop turns true (a signal) or the output is closed (130).
+// command names the command in the messages.
 int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& request,
-                    std::ostream& out, std::ostream& err);
+                    const char* command, const std::atomic<bool>& stop, std::ostream& out,
+                    std::ostream& err);
 
 // args are the words after "follow". Returns the exit status.
 int runFollow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,14 +1,16 @@
 // The follow loop: mpv's messages in, facade calls out, in the order mpv reported things.
 #include "Follower.h"
 
+#include "NumberText.h"
 #include "SidecarDescription.h"
+#include "TerminalText.h"
+#include "platform/Terminal.h"
 #include "platform/WaitHandle.h"
 
 #include <immersa/Immersa.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace immersa::tool {
 
@@ -19,6 +21,8 @@ constexpr double kTickSeconds = 0.08;
 constexpr double kStatusSeconds = 0.25;
 // A decoder this far behind the picture is restarted there rather than read through.
 constexpr double kDecoderCatchUpSeconds = 2.0;
+// Starts of the decoder that give no frame before automatic colour is given up for a video.
+constexpr int kDecoderAttempts = 3;
 
 // The properties followed, by observation id.
 const char* const kProperties[] = {"time-pos",    "pause", "seeking",       "speed",   "core-idle",
@@ -30,9 +34,7 @@ double monotonicSeconds() {
 }
 
 std::string seconds(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return fixedDecimal(value, 1);
 }
 
 }  // namespace
@@ -58,7 +60,11 @@ int Follower::run(const std::atomic<bool>& stop) {
     std::vector<MpvMessage> messages;
     std::vector<bool> ready;
     bool open = true;
-    while (open && !stop) {
+    // A closed output (`immersa follow ... | head -1`) ends the run like a signal does.
+    const auto stopped = [&] {
+        return stop || !out_ || (settings_.outputIsStandard && standardOutputClosed());
+    };
+    while (open && !stopped()) {
         const double now = monotonicSeconds();
         double nextWake = clock_.hasPosition() && devicesOn_ ? nextTick_ : now + 1.0;
         if (settings_.statusLine) {
@@ -87,13 +93,14 @@ int Follower::run(const std::atomic<bool>& stop) {
         showStatus(afterBatch, false);
     }
     switchDevices(false);
+    const bool mpvGone = !stopped();
     if (settings_.statusLine) {
         showStatus(monotonicSeconds(), true);
-        out_ << "\n";
+        writeLine(out_, "\n");
     }
     decoder_.stop();
-    summarize(!stop);
-    return stop ? 130 : 0;
+    summarize(mpvGone);
+    return mpvGone ? 0 : 130;
 }
 
 void Follower::handle(const MpvMessage& message, double now) {
@@ -146,18 +153,19 @@ void Follower::handleProperty(const std::string& name, const JsonValue& data, do
 void Follower::startFile(const std::string& mpvPath) {
     clock_.reportNewFile();
     decoder_.stop();
+    decoderFailures_ = 0;
     lastColourFrame_ = -1;
     const std::string local = localVideoPath(mpvPath, mpv_.workingDirectory());
     video_ = local.empty() ? mpvPath : local;
     if (settings_.descriptionGiven) {
-        say(out_) << "Following mpv: " << mpvPath << "\n" << std::flush;
+        say(out_, "Following mpv: " + terminalText(mpvPath) + "\n");
         return;
     }
     if (local.empty()) {
-        say(err_) << "immersa follow: " << mpvPath
-                  << " is no local file, so no description lies beside it; no effects for it\n";
+        say(err_, prefix() + terminalText(mpvPath) +
+                      " is no local file, so no description lies beside it; no effects for it\n");
         clearEffects();
-        say(out_) << "Following mpv: " << mpvPath << " without effects\n" << std::flush;
+        say(out_, "Following mpv: " + terminalText(mpvPath) + " without effects\n");
         return;
     }
     loadSidecar(local);
@@ -165,28 +173,28 @@ void Follower::startFile(const std::string& mpvPath) {
 
 void Follower::loadSidecar(const std::string& video) {
     const SidecarDescription sidecar = findSidecar(video);
+    const std::string shownVideo = terminalText(video);
     if (sidecar.path.empty()) {
         const std::vector<std::string> names = sidecarCandidates(video);
-        say(err_) << "immersa follow: no description beside " << video << " (looked for "
-                  << names[0] << ", " << names[1] << " and " << names[2]
-                  << "); no effects for it\n";
+        say(err_, prefix() + "no description beside " + shownVideo + " (looked for " +
+                      terminalText(names[0]) + ", " + terminalText(names[1]) + " and " +
+                      terminalText(names[2]) + "); no effects for it\n");
         clearEffects();
-        say(out_) << "Following mpv: " << video << " without effects\n" << std::flush;
+        say(out_, "Following mpv: " + shownVideo + " without effects\n");
         return;
     }
     const int loaded = sidecar.preload ? facade_.loadWithPreLoader(sidecar.path.c_str())
                                        : facade_.loadSEMFromDisk(sidecar.path.c_str());
     if (loaded != 0) {
-        say(err_) << "immersa follow: no effects could be loaded from " << sidecar.path
-                  << "; no effects for " << video << "\n";
+        say(err_, prefix() + "no effects could be loaded from " + terminalText(sidecar.path) +
+                      "; no effects for " + shownVideo + "\n");
         clearEffects();
-        say(out_) << "Following mpv: " << video << " without effects\n" << std::flush;
+        say(out_, "Following mpv: " + shownVideo + " without effects\n");
         return;
     }
     colourWanted_ = facade_.isAutoColor();
-    say(out_) << "Following mpv: " << video << " with " << sidecar.path
-              << (colourWanted_ ? " (automatic colour)" : "") << "\n"
-              << std::flush;
+    say(out_, "Following mpv: " + shownVideo + " with " + terminalText(sidecar.path) +
+                  (colourWanted_ ? " (automatic colour)" : "") + "\n");
 }
 
 void Follower::clearEffects() {
@@ -223,8 +231,8 @@ void Follower::handOn(double now) {
 
 bool Follower::colourDue() const {
     const long wanted = wantedFrame();
-    return colourWanted_ && !decoderMissing_ && devicesOn_ && wanted >= 0 &&
-           wanted != lastColourFrame_;
+    return colourWanted_ && !decoderMissing_ && decoderFailures_ < kDecoderAttempts && devicesOn_ &&
+           wanted >= 0 && wanted != lastColourFrame_;
 }
 
 bool Follower::waitsForFrames() const {
@@ -243,14 +251,25 @@ void Follower::restartDecoder(long frame) {
         return;
     }
     decoderMissing_ = true;
-    say(err_) << "immersa follow: cannot start " << settings_.decoder << " (" << problem
-              << (notFound ? "; is it installed?" : "")
-              << "): automatic colour is off, the effects still play\n";
+    say(err_, prefix() + "cannot start " + settings_.decoder + " (" + problem +
+                  (notFound ? "; is it installed?" : "") +
+                  "): automatic colour is off, the effects still play\n");
 }
 
 void Follower::pumpColour() {
     if (!colourDue()) {
         return;
+    }
+    if (decoder_.endedWithoutFrames()) {
+        // It cannot decode this video (its own messages say why): retried a few times, as a
+        // decoder started at a seek may end at once, then given up for the video.
+        decoder_.stop();
+        if (++decoderFailures_ == kDecoderAttempts) {
+            say(err_, prefix() + settings_.decoder + " gave no frames of " + terminalText(video_) +
+                          " in " + std::to_string(kDecoderAttempts) +
+                          " starts: automatic colour is off for it, the effects still play\n");
+            return;
+        }
     }
     const long wanted = wantedFrame();
     const bool behind = wanted - decoder_.nextFrame() > std::lround(kDecoderCatchUpSeconds * fps_);
@@ -258,6 +277,7 @@ void Follower::pumpColour() {
         restartDecoder(wanted);
     }
     while (decoder_.running() && decoder_.readFrame()) {
+        decoderFailures_ = 0;
         if (decoder_.frameIndex() < wanted) {
             ++framesDropped_;  // the picture has moved on past it
             continue;
@@ -280,18 +300,25 @@ void Follower::reportDeviceErrors() {
     _pair errors{};
     facade_.getDeviceErrorMessages(errors);
     for (int i = 0; i < errors.messageCount; ++i) {
-        say(err_) << "device error at " << seconds(lastHanded_) << " s: " << errors.messages[i]
-                  << "\n"
-                  << std::flush;
+        say(err_, "device error at " + seconds(lastHanded_) +
+                      " s: " + terminalText(errors.messages[i]) + "\n");
     }
 }
 
-std::ostream& Follower::say(std::ostream& stream) {
+std::string Follower::prefix() const {
+    return "immersa " + settings_.command + ": ";
+}
+
+void Follower::say(std::ostream& stream, const std::string& line) {
     if (settings_.statusLine) {
-        out_ << "\r\033[K" << std::flush;  // the line goes above the status line
-        nextStatus_ = 0.0;                 // which comes back at once
+        nextStatus_ = 0.0;  // the status line comes back at once, below
+        if (&stream == &out_) {
+            writeLine(out_, "\r\033[K" + line);
+            return;
+        }
+        writeLine(out_, "\r\033[K");  // the line goes above the status line
     }
-    return stream;
+    writeLine(stream, line);
 }
 
 void Follower::showStatus(double now, bool force) {
@@ -299,19 +326,22 @@ void Follower::showStatus(double now, bool force) {
         return;
     }
     nextStatus_ = now + kStatusSeconds;
-    out_ << "\r" << seconds(lastHanded_) << " s " << (paused_ ? "paused " : "playing")
-         << "  effects played " << ticksThatPlayed_;
+    std::string line = "\r" + seconds(lastHanded_) + " s " + (paused_ ? "paused " : "playing") +
+                       "  effects played " + std::to_string(ticksThatPlayed_);
     if (colourWanted_) {
-        out_ << "  frames " << framesTaken_ << " taken, " << framesDropped_ << " dropped";
+        line += "  frames " + std::to_string(framesTaken_) + " taken, " +
+                std::to_string(framesDropped_) + " dropped";
     }
-    out_ << "\033[K" << std::flush;
+    writeLine(out_, line + "\033[K");
 }
 
 void Follower::summarize(bool mpvGone) {
-    out_ << (mpvGone ? "mpv has gone: " : "Stopped: ") << ticks_
-         << " times handed on, effects played at " << ticksThatPlayed_ << " of them\n";
+    writeLine(out_, (mpvGone ? "mpv has gone: " : "Stopped: ") + std::to_string(ticks_) +
+                        " times handed on, effects played at " + std::to_string(ticksThatPlayed_) +
+                        " of them\n");
     if (framesTaken_ + framesDropped_ > 0) {
-        out_ << "Frames: " << framesTaken_ << " taken, " << framesDropped_ << " dropped\n";
+        writeLine(out_, "Frames: " + std::to_string(framesTaken_) + " taken, " +
+                            std::to_string(framesDropped_) + " dropped\n");
     }
 }
 

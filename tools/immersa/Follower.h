@@ -33,6 +33,10 @@ struct FollowSettings {
     std::string decoder = "ffmpeg";
     // Show the status line (on a terminal).
     bool statusLine = false;
+    // Stop when standard output goes away, as out_ is standard output.
+    bool outputIsStandard = false;
+    // The command that follows, for the messages: "immersa follow: ...", "immersa watch: ...".
+    std::string command = "follow";
 };
 
 class Follower {
@@ -48,8 +52,8 @@ class Follower {
     using HandOffObserver = std::function<void(double mediaTime, bool jump)>;
     void observeHandOffs(HandOffObserver observer) { observer_ = std::move(observer); }
 
-    // Follows until mpv closes its socket (0) or stop turns true (130). Every device is off when
-    // it returns.
+    // Follows until mpv closes its socket (0), or stop turns true or the output cannot be written
+    // any more (130). Every device is off when it returns.
     int run(const std::atomic<bool>& stop);
 
   private:
@@ -68,8 +72,9 @@ class Follower {
     bool waitsForFrames() const;
     void switchDevices(bool on);
     void reportDeviceErrors();
-    // The stream for a line of its own, with the status line cleared first.
-    std::ostream& say(std::ostream& stream);
+    // Writes line (ending in "\n") to stream in one piece, above the status line.
+    void say(std::ostream& stream, const std::string& line);
+    std::string prefix() const;
     void showStatus(double now, bool force);
     void summarize(bool mpvGone);
 
@@ -86,6 +91,7 @@ class Follower {
     double fps_ = 0.0;
     bool colourWanted_ = false;
     bool decoderMissing_ = false;
+    int decoderFailures_ = 0;  // starts in a row that gave no frame
     long lastColourFrame_ = -1;
     bool devicesOn_ = true;
     double nextTick_ = 0.0;

@@ -1,7 +1,7 @@
 // ffmpeg as a frame source: its command line, restarts at a frame, and whole frames from its pipe.
 #include "FrameDecoder.h"
 
-#include <cstdio>
+#include "NumberText.h"
 
 namespace immersa::tool {
 
@@ -17,8 +17,7 @@ std::vector<std::string> FrameDecoder::commandLine(const std::string& file, doub
     if (firstFrame > 0) {
         // Half a frame before the frame wanted: ffmpeg's accurate seek then starts exactly with it
         // (frame n has time n / fps), whatever rounding its timestamps carry.
-        char start[32];
-        std::snprintf(start, sizeof start, "%.6f", (static_cast<double>(firstFrame) - 0.5) / fps);
+        const std::string start = fixedDecimal((static_cast<double>(firstFrame) - 0.5) / fps, 6);
         argv.insert(argv.end(), {"-ss", start});
     }
     argv.insert(argv.end(),
@@ -38,6 +37,7 @@ bool FrameDecoder::start(const std::string& file, double fps, long firstFrame, b
         return false;
     }
     nextFrame_ = firstFrame;
+    firstFrame_ = firstFrame;
     return true;
 }
 

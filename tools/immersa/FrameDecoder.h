@@ -33,6 +33,8 @@ class FrameDecoder {
     // ended() turns true when the decoder has nothing more (the end of the file, or a failure).
     bool readFrame();
     bool ended() const { return ended_; }
+    // The decoder ended without a single frame since its start: it cannot read the file there.
+    bool endedWithoutFrames() const { return running() && ended_ && nextFrame_ == firstFrame_; }
     unsigned char* frame() { return frame_.data(); }
     long frameIndex() const { return nextFrame_ - 1; }
     platform::WaitHandle waitHandle() const;
@@ -49,6 +51,7 @@ class FrameDecoder {
     std::vector<unsigned char> frame_;
     std::size_t filled_ = 0;
     long nextFrame_ = 0;
+    long firstFrame_ = 0;
     bool ended_ = false;
 };
 

@@ -1,8 +1,7 @@
 // A small recursive-descent JSON reader: strict about the grammar (RFC 8259), bounded in depth.
 #include "JsonReader.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "NumberText.h"
 
 namespace immersa::tool {
 
@@ -256,12 +255,12 @@ class JsonParser {
                 return fail("bad number at byte " + std::to_string(start));
             }
         }
-        const std::string number(text_.substr(start, position_ - start));
-        value.type = JsonValue::Type::Number;
-        value.number = std::strtod(number.c_str(), nullptr);
-        if (!std::isfinite(value.number)) {
+        double number = 0.0;
+        if (!readDecimal(text_.substr(start, position_ - start), number)) {
             return fail("number out of range at byte " + std::to_string(start));
         }
+        value.type = JsonValue::Type::Number;
+        value.number = number;
         return true;
     }
 

@@ -1,9 +1,9 @@
 // JSON string escaping and number formatting.
 #include "JsonText.h"
 
+#include "NumberText.h"
 #include "Utf8.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -48,9 +48,7 @@ std::string jsonNumber(double value) {
     if (!std::isfinite(value)) {
         return "null";
     }
-    char buffer[32];
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, written.ptr);
+    std::string text = shortestDecimal(value);
     if (text.find_first_of(".e") == std::string::npos) {
         text += ".0";  // times stay recognisable as seconds, and readers see a floating-point type
     }

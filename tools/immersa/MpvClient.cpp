@@ -10,6 +10,11 @@ namespace {
 // A line longer than this is not from mpv's protocol as we use it (its longest messages are
 // property values such as a path); dropping it keeps memory bounded against a runaway peer.
 constexpr std::size_t kMaxLineBytes = 1 << 20;
+// What one wake-up reads from the socket: a few hundred of mpv's messages at most.
+constexpr std::size_t kReadBytes = 16384;
+// Events kept while a request waits for its reply. mpv sends a handful; a peer that floods
+// meanwhile loses the rest rather than filling the memory.
+constexpr std::size_t kMaxKeptMessages = 4096;
 
 }  // namespace
 
@@ -65,26 +70,25 @@ void MpvClient::takeLines(std::vector<MpvMessage>& messages, bool& sawGarbage) {
     }
 }
 
+platform::ReadCount MpvClient::receiveSome() {
+    char buffer[kReadBytes];
+    const platform::ReadCount n = socket_->readSome(buffer, sizeof buffer);
+    if (n > 0) {
+        received_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return n;
+}
+
 bool MpvClient::readMessages(std::vector<MpvMessage>& messages) {
     messages.insert(messages.end(), std::make_move_iterator(kept_.begin()),
                     std::make_move_iterator(kept_.end()));
     kept_.clear();
-    char buffer[16384];
-    while (true) {
-        const platform::ReadCount n = socket_->readSome(buffer, sizeof buffer);
-        if (n == 0) {
-            break;
-        }
-        if (n == platform::kReadEnded) {
-            bool ignored = false;
-            takeLines(messages, ignored);
-            return false;
-        }
-        received_.append(buffer, static_cast<std::size_t>(n));
-        bool ignored = false;
-        takeLines(messages, ignored);
-    }
-    return true;
+    // One read: what a flood sends beyond it waits in the socket until the caller has handled
+    // these and comes back, so the caller keeps its pace and its memory stays bounded.
+    const platform::ReadCount n = receiveSome();
+    bool ignored = false;
+    takeLines(messages, ignored);
+    return n != platform::kReadEnded;
 }
 
 JsonValue MpvClient::request(const std::string& commandArray, int timeoutMs) {
@@ -95,23 +99,28 @@ JsonValue MpvClient::request(const std::string& commandArray, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::vector<bool> ready;
     while (true) {
-        char buffer[16384];
-        const platform::ReadCount n = socket_->readSome(buffer, sizeof buffer);
+        const platform::ReadCount n = receiveSome();
         if (n == platform::kReadEnded) {
             return {};
         }
         if (n > 0) {
-            received_.append(buffer, static_cast<std::size_t>(n));
             std::vector<MpvMessage> messages;
             bool sawGarbage = false;
             takeLines(messages, sawGarbage);
+            JsonValue reply;
+            bool replied = false;
             for (MpvMessage& message : messages) {
                 const JsonValue& requestId = message.body["request_id"];
-                if (message.isReply() && requestId.isNumber() &&
+                if (!replied && message.isReply() && requestId.isNumber() &&
                     static_cast<long>(requestId.number) == id) {
-                    return std::move(message.body);
+                    reply = std::move(message.body);
+                    replied = true;
+                } else if (kept_.size() < kMaxKeptMessages) {
+                    kept_.push_back(std::move(message));  // those after the reply too
                 }
-                kept_.push_back(std::move(message));
+            }
+            if (replied) {
+                return reply;
             }
             if (sawGarbage && kept_.empty()) {
                 return {};  // what answers is no mpv

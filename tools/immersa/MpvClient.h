@@ -38,11 +38,15 @@ class MpvClient {
     // escape) now and whenever it changes.
     bool observe(const std::string& name, long id);
 
-    // Reads what mpv has sent, without waiting, and appends the complete messages. Lines that are
-    // not JSON objects are skipped (mpv writes only those). False once mpv has closed the socket.
+    // Reads once what mpv has sent, at most a few kilobytes, without waiting, and appends the
+    // complete messages (first those kept by request). A peer that sends more than that is read
+    // on at the next call: the caller handles what came before the socket is read again. Lines
+    // that are not JSON objects are skipped (mpv writes only those). False once mpv has closed
+    // the socket.
     bool readMessages(std::vector<MpvMessage>& messages);
     // Sends the command and waits at most timeoutMs for its reply, keeping the events that come
-    // meanwhile for the next readMessages. The reply, or a null value when none came.
+    // meanwhile or in the same read after the reply (up to a few thousand) for the next
+    // readMessages. The reply, or a null value when none came.
     JsonValue request(const std::string& commandArray, int timeoutMs);
 
     platform::WaitHandle waitHandle() const { return socket_->waitHandle(); }
@@ -53,6 +57,8 @@ class MpvClient {
     // Takes the complete lines of what was received; sawGarbage is set for a line that is not a
     // JSON object.
     void takeLines(std::vector<MpvMessage>& messages, bool& sawGarbage);
+    // One read from the socket into received_.
+    platform::ReadCount receiveSome();
 
     std::unique_ptr<platform::LocalSocket> socket_;
     std::string received_;

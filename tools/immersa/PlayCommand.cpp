@@ -6,6 +6,9 @@
 #include "CommandLine.h"
 #include "FrameFeeder.h"
 #include "Installation.h"
+#include "NumberText.h"
+#include "TerminalText.h"
+#include "platform/StopSignals.h"
 #include "platform/Terminal.h"
 
 #include <immersa/Immersa.h>
@@ -13,9 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -42,30 +42,21 @@ const char* const kPlayUsage =
     "  --threaded          compute the colours on threads of their own\n"
     "  The drivers come from \"plugins.csv\" in the working directory or in the folder named by\n"
     "  IMMERSA, else from the tool's own installation folder.\n"
-    "  Exit status: 0 played, 1 the description did not load, 2 bad arguments.\n";
+    "  Ctrl-C, SIGHUP, SIGQUIT and SIGTERM stop the play, as does a closed output; the devices\n"
+    "  are switched off at every end.\n"
+    "  Exit status: 0 played, 1 the description did not load, 2 bad arguments, 130 stopped.\n";
 
 namespace {
 
 constexpr int kExitInterrupted = 130;
 
-std::atomic<bool> interrupted{false};
-
-void onInterrupt(int) {
-    interrupted = true;
-}
-
 // A number of seconds (or a factor): finite and positive, or with allowZero also 0.
 bool parseSeconds(const std::string& text, bool allowZero, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value) &&
-           (value > 0 || (allowZero && value == 0));
+    return readDecimal(text, value) && (value > 0 || (allowZero && value == 0));
 }
 
 std::string seconds(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return fixedDecimal(value, 1);
 }
 
 struct PlayOptions {
@@ -200,6 +191,9 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
     }
     useOwnInstallationFolder();
+    const platform::StopSignals stops;  // outlives the facade: its drivers end on every stop
+    // A closed output (`immersa play ... | head -1`) ends the play like a signal does.
+    const auto interrupted = [&] { return stops.requested() || !out || standardOutputClosed(); };
 
     // Automatic colour is the description's to ask for; the frame size is fixed from here on.
     Immersa facade(options.threaded, false, false, options.frameWidth, options.frameHeight);
@@ -208,24 +202,24 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             ? facade.loadSEMFromDisk(options.path.c_str())
             : facade.loadSEMHTTP(options.url.c_str(), options.name.c_str(), options.listMode);
     if (loaded != 0) {
-        err << "immersa play: no effects could be loaded from " << options.path << "\n";
+        writeLine(err, "immersa play: no effects could be loaded from " +
+                           terminalText(options.path) + "\n");
         return kExitNothingRead;
     }
     if (feeder != nullptr && !facade.isAutoColor()) {
-        err << "immersa play: " << options.path
-            << " does not ask for automatic colour; the frames are not used\n";
+        writeLine(err, "immersa play: " + terminalText(options.path) +
+                           " does not ask for automatic colour; the frames are not used\n");
         feeder.reset();
     }
     const double total = options.hasUntil ? options.until : facade.getEffectsEndTime();
     facade.setVideoLength(total);
-    out << "Playing " << options.path << " (" << seconds(total) << " s";
+    std::string playing = "Playing " + terminalText(options.path) + " (" + seconds(total) + " s";
     if (!options.step && options.speed != 1.0) {
-        out << " at " << options.speed << "x";
+        playing += " at " + shortestDecimal(options.speed) + "x";
     }
-    out << ")\n" << std::flush;
+    writeLine(out, playing + ")\n");
 
     const bool terminal = standardOutputIsTerminal();
-    const auto previousHandler = std::signal(SIGINT, onInterrupt);
     const auto start = std::chrono::steady_clock::now();
     const auto waitFor = [&](double mediaTime) {
         if (!options.step) {
@@ -239,10 +233,10 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     long tenth = 0;
     FrameCounts frames;
     bool framesLeft = feeder != nullptr;
-    for (; tenth <= lastTenth && !interrupted; ++tenth) {
+    for (; tenth <= lastTenth && !interrupted(); ++tenth) {
         const double mediaTime = static_cast<double>(tenth) / 10.0;
         // The frames shown up to this tick, each at its own time: frame n at n / fps.
-        while (framesLeft && !interrupted) {
+        while (framesLeft && !interrupted()) {
             const double frameTime = static_cast<double>(feeder->framesRead()) / options.fps;
             if (frameTime > mediaTime) {
                 break;
@@ -263,35 +257,40 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         facade.getDeviceErrorMessages(errors);
         for (int i = 0; i < errors.messageCount; ++i) {
             if (terminal) {
-                out << "\r\033[K" << std::flush;  // the error goes above the progress line
+                writeLine(out, "\r\033[K");  // the error goes above the progress line
             }
-            err << "device error at " << seconds(mediaTime) << " s: " << errors.messages[i] << "\n"
-                << std::flush;
+            writeLine(err, "device error at " + seconds(mediaTime) +
+                               " s: " + terminalText(errors.messages[i]) + "\n");
         }
         if (terminal) {
-            out << "\r" << seconds(mediaTime) << " s / " << seconds(total) << " s" << std::flush;
+            writeLine(out, "\r" + seconds(mediaTime) + " s / " + seconds(total) + " s");
         }
     }
-    std::signal(SIGINT, previousHandler);
+    // The room is dark after a play as after following a video: a driver keeps its last state
+    // until it is told otherwise.
+    facade.activateAllDevices(false);
     if (terminal) {
-        out << "\n";
+        writeLine(out, "\n");
     }
     if (feeder != nullptr && !feeder->readProblem().empty()) {
-        err << "immersa play: cannot read frames from " << options.frames << ": "
-            << feeder->readProblem() << "\n";
+        writeLine(err, "immersa play: cannot read frames from " + terminalText(options.frames) +
+                           ": " + feeder->readProblem() + "\n");
     } else if (feeder != nullptr && feeder->leftoverBytes() != 0) {
-        err << "immersa play: the frames end with " << feeder->leftoverBytes()
-            << " bytes, less than a frame; they were not used\n";
+        writeLine(err, "immersa play: the frames end with " +
+                           std::to_string(feeder->leftoverBytes()) +
+                           " bytes, less than a frame; they were not used\n");
     }
-    if (interrupted) {
-        out << "Interrupted at " << seconds(static_cast<double>(tenth - 1) / 10.0) << " s\n";
+    if (interrupted()) {
+        writeLine(out, "Interrupted at " + seconds(static_cast<double>(tenth - 1) / 10.0) + " s\n");
         return kExitInterrupted;
     }
-    out << "Played " << seconds(total) << " s: " << (lastTenth + 1) << " ticks, effects played at "
-        << ticksThatPlayed << " of them\n";
+    writeLine(out, "Played " + seconds(total) + " s: " + std::to_string(lastTenth + 1) +
+                       " ticks, effects played at " + std::to_string(ticksThatPlayed) +
+                       " of them\n");
     if (feeder != nullptr) {
-        out << "Frames: " << feeder->framesRead() << " read, " << frames.taken << " taken, "
-            << frames.dropped << " dropped\n";
+        writeLine(out, "Frames: " + std::to_string(feeder->framesRead()) + " read, " +
+                           std::to_string(frames.taken) + " taken, " +
+                           std::to_string(frames.dropped) + " dropped\n");
     }
     return kExitSuccess;
 }

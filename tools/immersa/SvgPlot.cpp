@@ -1,10 +1,10 @@
 // The SVG writer of `immersa analyze --plot`: layout, axes with ticks, grid, lines and legend.
 #include "SvgPlot.h"
 
+#include "NumberText.h"
 #include "Utf8.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -25,10 +25,7 @@ constexpr double kBottom = kTop + kPlotHeight;
 
 // Pixel coordinates: a hundredth of a pixel is finer than any screen.
 std::string pixel(double value) {
-    char buffer[64];
-    const std::to_chars_result written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    return std::string(buffer, written.ptr);
+    return fixedDecimal(value, 2);
 }
 
 // Axis labels: the stream's default notation (up to six significant digits), as in the report.

@@ -3,8 +3,10 @@
 
 #include "CommandLine.h"
 #include "FollowCommand.h"
+#include "TerminalText.h"
 #include "platform/ChildProcess.h"
 #include "platform/LocalSocket.h"
+#include "platform/StopSignals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,15 +32,19 @@ constexpr int kEndMilliseconds = 5000;
 // The socket's client, once mpv has opened it; null (with the message written) when mpv ended
 // first or never opened it.
 std::unique_ptr<MpvClient> connectToStartedMpv(platform::ChildProcess& mpv,
-                                               const std::string& socket, std::ostream& err) {
+                                               const std::string& socket,
+                                               const std::atomic<bool>& stop, std::ostream& err) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMilliseconds);
     std::string problem;
     while (std::chrono::steady_clock::now() < deadline) {
+        if (stop) {
+            return nullptr;  // the caller ends mpv
+        }
         int status = 0;
         if (mpv.waitForExit(0, status)) {
-            err << "immersa watch: mpv ended before it opened its socket (exit status " << status
-                << ")\n";
+            writeLine(err, "immersa watch: mpv ended before it opened its socket (exit status " +
+                               std::to_string(status) + ")\n");
             return nullptr;
         }
         std::unique_ptr<MpvClient> client = MpvClient::connect(socket, 2000, problem);
@@ -47,14 +53,15 @@ std::unique_ptr<MpvClient> connectToStartedMpv(platform::ChildProcess& mpv,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    err << "immersa watch: mpv did not open its socket within " << kStartMilliseconds / 1000
-        << " s (" << problem << ")\n";
+    writeLine(err, "immersa watch: mpv did not open its socket within " +
+                       std::to_string(kStartMilliseconds / 1000) + " s (" + problem + ")\n");
     return nullptr;
 }
 
 }  // namespace
 
 int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const platform::StopSignals stops;  // outlives the facade and mpv: both end on every stop
     const auto separator = std::find(args.begin(), args.end(), "--");
     const std::vector<std::string> ownArgs(args.begin(), separator);
     const std::vector<std::string> mpvOptions(separator == args.end() ? args.end() : separator + 1,
@@ -66,9 +73,18 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "immersa watch: " << problem << "\n" << kWatchUsage << kFollowOptionsHelp;
         return kExitUsage;
     }
+    const auto ownSocket = std::find_if(mpvOptions.begin(), mpvOptions.end(), [](const auto& o) {
+        return o.rfind("--input-ipc-server", 0) == 0;
+    });
+    if (ownSocket != mpvOptions.end()) {
+        err << "immersa watch: " << *ownSocket
+            << " cannot go to mpv: immersa watch gives mpv a private socket of its own (to follow "
+               "an mpv on a socket of yours, start it yourself and use immersa follow SOCKET)\n";
+        return kExitUsage;
+    }
     std::error_code error;
     if (!isWebAddress(video) && !std::filesystem::is_regular_file(video, error)) {
-        err << "immersa watch: no video at " << video << "\n";
+        err << "immersa watch: no video at " << terminalText(video) << "\n";
         return kExitCannotFollow;
     }
     std::unique_ptr<Immersa> facade = makeFollowFacade(request, "watch", err);
@@ -77,7 +93,7 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     platform::PrivateSocketPath socket;
     if (socket.path().empty()) {
-        err << "immersa watch: " << socket.problem() << "\n";
+        writeLine(err, "immersa watch: " + socket.problem() + "\n");
         return kExitCannotFollow;
     }
     std::vector<std::string> argv = {"mpv", "--input-ipc-server=" + socket.path(), "--no-terminal"};
@@ -87,30 +103,34 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::unique_ptr<platform::ChildProcess> mpv = platform::ChildProcess::start(
         argv, platform::ChildStream::Inherit, platform::ChildStream::Inherit, notFound, problem);
     if (mpv == nullptr) {
-        err << "immersa watch: cannot start mpv: " << problem
-            << (notFound ? " (is mpv installed? it must be on PATH)" : "") << "\n";
+        writeLine(err, "immersa watch: cannot start mpv: " + problem +
+                           (notFound ? " (is mpv installed? it must be on PATH)" : "") + "\n");
         return kExitCannotFollow;
     }
-    std::unique_ptr<MpvClient> client = connectToStartedMpv(*mpv, socket.path(), err);
+    std::unique_ptr<MpvClient> client =
+        connectToStartedMpv(*mpv, socket.path(), stops.requested(), err);
     if (client == nullptr) {
-        return kExitCannotFollow;
+        return stops.requested() ? kExitInterruptedFollow : kExitCannotFollow;
     }
-    const int followed = followUntilDone(*facade, *client, request, out, err);
+    const int followed =
+        followUntilDone(*facade, *client, request, "watch", stops.requested(), out, err);
     client.reset();
     if (followed == kExitInterruptedFollow) {
         mpv->requestStop();
     }
     int mpvStatus = 0;
     if (!mpv->waitForExit(kEndMilliseconds, mpvStatus)) {
-        err << "immersa watch: mpv did not end within " << kEndMilliseconds / 1000
-            << " s after closing its socket; it was killed\n";
+        writeLine(err, "immersa watch: mpv did not end within " +
+                           std::to_string(kEndMilliseconds / 1000) +
+                           " s after closing its socket; it was killed\n");
         return kExitCannotFollow;
     }
     if (followed == kExitInterruptedFollow) {
         return followed;
     }
     if (mpvStatus != 0) {
-        err << "immersa watch: mpv ended with exit status " << mpvStatus << "\n";
+        writeLine(err,
+                  "immersa watch: mpv ended with exit status " + std::to_string(mpvStatus) + "\n");
         return kExitCannotFollow;
     }
     return kExitSuccess;

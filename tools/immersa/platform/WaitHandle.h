@@ -19,7 +19,7 @@ constexpr ReadCount kReadEnded = -1;
 
 // Waits until at least one of handles can be read without blocking (or has been closed), or until
 // timeoutMs milliseconds have passed. ready gets one flag per handle. Returns early, with no flag
-// set, when a signal interrupts the wait.
+// set, when a stop is requested (see StopSignals.h) or a signal interrupts the wait.
 void waitForInput(const std::vector<WaitHandle>& handles, int timeoutMs, std::vector<bool>& ready);
 
 // A path that reads as an empty file ("/dev/null", "NUL").

@@ -9,4 +9,8 @@ bool standardOutputIsTerminal() {
     return _isatty(1) != 0;
 }
 
+bool standardOutputClosed() {
+    return false;
+}
+
 }  // namespace immersa::tool

@@ -3,6 +3,8 @@
 // whose ticks are a tenth of a second apart.
 #include "../WaitHandle.h"
 
+#include "../StopSignals.h"
+
 #include <windows.h>
 
 namespace immersa::tool::platform {
@@ -19,7 +21,7 @@ void waitForInput(const std::vector<WaitHandle>& handles, int timeoutMs, std::ve
             ready[i] = !peeked || available > 0;  // a broken pipe reads as its end
             any = any || ready[i];
         }
-        if (any || GetTickCount64() >= deadline) {
+        if (any || stopRequested() || GetTickCount64() >= deadline) {
             return;
         }
         Sleep(1);
