@@ -158,17 +158,15 @@ void AutoColorController::publish() {
     if (deviceContext == nullptr) {
         return;
     }
-    // On the controller thread nothing may escape (it would end the process), and on the host's
-    // thread nothing may reach the host: what a light driver throws costs that one message.
+    RegionColorMessage regions[8];
     for (int region = 1; region <= 8; ++region) {
         const RegionColor color = algorithm->regionColor(region);
-        runStoppingExceptions("automatic colour: setColor", [&] {
-            deviceContext->setColor(algorithm->locationOf(region), color.red, color.green,
-                                    color.blue);
-        });
+        regions[region - 1] = {&algorithm->locationOf(region), color.red, color.green, color.blue};
     }
-    runStoppingExceptions("automatic colour: colorFrameDone",
-                          [&] { deviceContext->colorFrameDone(); });
+    // On the controller thread nothing may escape (it would end the process), and on the host's
+    // thread nothing may reach the host; what a light driver throws is stopped at that driver.
+    runStoppingExceptions("automatic colour: setColor",
+                          [&] { deviceContext->sendColorFrame(regions, 8); });
 }
 
 }  // namespace immersa

@@ -37,6 +37,14 @@ constexpr std::int32_t kDriverEntryMissing = 2;
 //   spares under it.
 // - What a driver throws is stopped at that driver: it is reported on standard error under its
 //   plug-in's file name and the fan-out goes on with the next driver.
+// One region's colour in a frame of automatic colour.
+struct RegionColorMessage {
+    const std::string* location;
+    int red;
+    int green;
+    int blue;
+};
+
 class DeviceContext {
   public:
     // The shared instance, created (and the plug-ins loaded with driverFlag) when no facade holds
@@ -88,8 +96,10 @@ class DeviceContext {
     void activateByDeviceType(unsigned int deviceType, bool on);
     // The light devices: once per entry 100 in each driver's list.
     void setAutoColorMode(bool on);
-    void setColor(const std::string& location, int red, int green, int blue);
-    void colorFrameDone();
+    // One frame of automatic colour: each region's colour to the light devices, region by
+    // region, then colorFrameDone, all in one hold of the dispatch lock, so that the frames of
+    // two facades never mix at a driver.
+    void sendColorFrame(const RegionColorMessage* regions, std::size_t count);
 
     // The spare entries, moved out for one read: a second read meanwhile gets none.
     SpareEntries takeSpares();
@@ -120,6 +130,9 @@ class DeviceContext {
     // Calls call(registration) once for each entry equal to deviceType in each driver's list.
     template <typename Call>
     void forEachDeclaration(std::int32_t deviceType, const char* operation, Call call);
+    // The same, for a caller that holds the dispatch lock.
+    template <typename Call>
+    void forEachDeclarationLocked(std::int32_t deviceType, const char* operation, Call call);
 
     // Held by every fan-out and every look at the lists below.
     mutable std::mutex dispatchLock;

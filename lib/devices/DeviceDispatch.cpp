@@ -20,6 +20,12 @@ constexpr std::int32_t kLightDeviceType = 100;
 template <typename Call>
 void DeviceContext::forEachDeclaration(std::int32_t deviceType, const char* operation, Call call) {
     std::lock_guard<std::mutex> guard(dispatchLock);
+    forEachDeclarationLocked(deviceType, operation, call);
+}
+
+template <typename Call>
+void DeviceContext::forEachDeclarationLocked(std::int32_t deviceType, const char* operation,
+                                             Call call) {
     for (auto& [address, registration] : drivers) {
         for (std::int32_t declared : *registration.deviceTypes) {
             if (declared == deviceType) {
@@ -101,15 +107,16 @@ void DeviceContext::setAutoColorMode(bool on) {
                        [&](DeviceInterface& driver) { driver.setAutoColorMode(on); });
 }
 
-void DeviceContext::setColor(const std::string& location, int red, int green, int blue) {
-    forEachDeclaration(kLightDeviceType, "setColor", [&](DeviceInterface& driver) {
-        driver.setColor(location, red, green, blue);
-    });
-}
-
-void DeviceContext::colorFrameDone() {
-    forEachDeclaration(kLightDeviceType, "colorFrameDone",
-                       [](DeviceInterface& driver) { driver.colorFrameDone(); });
+void DeviceContext::sendColorFrame(const RegionColorMessage* regions, std::size_t count) {
+    std::lock_guard<std::mutex> guard(dispatchLock);
+    for (std::size_t i = 0; i < count; ++i) {
+        const RegionColorMessage& region = regions[i];
+        forEachDeclarationLocked(kLightDeviceType, "setColor", [&](DeviceInterface& driver) {
+            driver.setColor(*region.location, region.red, region.green, region.blue);
+        });
+    }
+    forEachDeclarationLocked(kLightDeviceType, "colorFrameDone",
+                             [](DeviceInterface& driver) { driver.colorFrameDone(); });
 }
 
 }  // namespace immersa

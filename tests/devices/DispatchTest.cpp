@@ -115,8 +115,9 @@ TEST_F(Dispatch, ColourMessagesReachOnlyTheLightDevices) {
     DeviceContext& registry =
         load({"alpha.so", "beta.so", "nyi.so"}, "alpha.so;1;beta.so;1;nyi.so;1;");
     registry.setAutoColorMode(true);
-    registry.setColor("urn:mpeg:mpeg-v:01-SI-LocationCS-NS:center:*:front", 300, -5, 128);
-    registry.colorFrameDone();
+    const std::string centreFront = "urn:mpeg:mpeg-v:01-SI-LocationCS-NS:center:*:front";
+    const RegionColorMessage colour{&centreFront, 300, -5, 128};
+    registry.sendColorFrame(&colour, 1);
     EXPECT_TRUE(journal.linesWith("beta").empty());
     EXPECT_EQ(journal.linesWith("setAutoColorMode 1").size(), 2u);
     // the numbers reach the drivers unchanged; clamping is theirs to do
@@ -144,7 +145,9 @@ TEST_F(Dispatch, WithoutDriversEveryFanOutDoesNothing) {
     EXPECT_EQ(registry.setEffects(effectsAt({1.0})), 0);
     EXPECT_FALSE(registry.playAtTime(1.0));
     registry.activateAll(true);
-    registry.setColor("x", 1, 2, 3);
+    const std::string somewhere = "x";
+    const RegionColorMessage colour{&somewhere, 1, 2, 3};
+    registry.sendColorFrame(&colour, 1);
     EXPECT_TRUE(registry.collectErrorMessages().empty());
     EXPECT_TRUE(journal.lines().empty());
 }

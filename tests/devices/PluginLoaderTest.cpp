@@ -395,7 +395,9 @@ TEST_F(PluginLoader, ADeviceTypeListThatTheDriverReplacesOrNullsIsStillTheLibrar
         // before they let go of it counts for neither
         context->activateByDeviceType(300, true);
         context->activateByDeviceType(200, true);
-        context->setColor("somewhere", 1, 2, 3);
+        const std::string somewhere = "somewhere";
+        const RegionColorMessage colour{&somewhere, 1, 2, 3};
+        context->sendColorFrame(&colour, 1);
         DeviceContext::release();
         quiet.text();
     }

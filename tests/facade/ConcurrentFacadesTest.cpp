@@ -156,6 +156,54 @@ TEST_P(ConcurrentFacades, LoadPlayAndTakeFramesOnSeveralThreadsAtOnce) {
     EXPECT_EQ(last->getEffectsEndTime(), 0.0);
 }
 
+// Two facades with direct automatic colour, one showing a red picture and one a blue one: the
+// light driver gets each frame's eight colours together, never a frame half of one and half of
+// the other.
+class ColourFramesOfTwoFacades : public FacadeFixture {
+  protected:
+    void SetUp() override { install({"alpha.so"}, "alpha.so;1;"); }
+};
+
+TEST_F(ColourFramesOfTwoFacades, ReachADriverWhole) {
+    const std::string sunset = kExamples + "/sunset-autocolor.xml";
+    const auto frames = [&](unsigned char red, unsigned char blue) {
+        return [&, red, blue] {
+            Immersa facade(false, false, true, 64, 36);
+            facade.loadSEMFromDisk(sunset.c_str());
+            std::vector<unsigned char> frame(64 * 36 * 3);
+            for (std::size_t i = 0; i < frame.size(); i += 3) {
+                frame[i] = red;
+                frame[i + 2] = blue;
+            }
+            for (int i = 0; i < 500; ++i) {
+                facade.lightFromPicture(frame.data(), 256);
+            }
+        };
+    };
+    {
+        StdoutCapture quiet;
+        auto holder = makeFacade();  // keeps the plug-ins loaded between the two threads
+        runTogether({frames(255, 0), frames(0, 255)});
+        quiet.text();
+    }
+    int completeFrames = 0;
+    std::set<std::string> colours;  // of the frame being received
+    int regions = 0;
+    for (const std::string& line : journal.linesWith("alpha#1 ")) {
+        if (line.find(" setColor ") != std::string::npos) {
+            colours.insert(line.substr(line.rfind(' ', line.rfind(' ', line.rfind(' ') - 1) - 1)));
+            ++regions;
+        } else if (line.find(" colorFrameDone") != std::string::npos) {
+            EXPECT_EQ(regions, 8);
+            EXPECT_EQ(colours.size(), 1u) << "a frame mixed from two pictures";
+            completeFrames += regions == 8 && colours.size() == 1 ? 1 : 0;
+            colours.clear();
+            regions = 0;
+        }
+    }
+    EXPECT_EQ(completeFrames, 1000);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Plugins, ConcurrentFacades,
     testing::Values(PluginSetup{"TestDrivers", {"alpha.so", "beta.so"}, "alpha.so;1;beta.so;1;"},
