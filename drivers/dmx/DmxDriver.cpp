@@ -76,7 +76,11 @@ void DmxDriver::activateAllDevices(bool on) {
         return;
     }
     if (!on) {
-        output_->stop();
+        if (output_->running()) {
+            output_->stop();
+            std::lock_guard<std::mutex> lock(roomMutex_);
+            room_->outputStopped(OutputLoop::now());
+        }
         return;
     }
     std::string error;

@@ -58,6 +58,11 @@ struct Profile {
     double maxOnSeconds = 0.0;   // > 0: switched off after this long on (fog, spray, scent)
     double minOnSeconds = 0.0;   // a heater stays on at least this long once on
     double minOffSeconds = 0.0;  // and off at least this long once off
+    // After a cut at the maximum on-time, off at least this long (and an off this long ends a
+    // run); below 0: as long as the maximum on-time.
+    double coolDownSeconds = -1.0;
+
+    double coolDown() const { return coolDownSeconds >= 0.0 ? coolDownSeconds : maxOnSeconds; }
 };
 
 struct Fixture {

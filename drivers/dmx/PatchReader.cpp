@@ -249,6 +249,10 @@ Profile readProfile(const Entry& entry) {
     profile.maxOnSeconds = entry.number("max-on-seconds", 0, 86400, 0);
     profile.minOnSeconds = entry.number("min-on-seconds", 0, 86400, 0);
     profile.minOffSeconds = entry.number("min-off-seconds", 0, 86400, 0);
+    profile.coolDownSeconds = entry.number("cool-down-seconds", 0, 86400, profile.maxOnSeconds);
+    if (entry.has("cool-down-seconds") && profile.maxOnSeconds == 0.0) {
+        entry.failField("cool-down-seconds", "needs \"max-on-seconds\" (it follows a cut-off)");
+    }
     return profile;
 }
 
@@ -358,7 +362,7 @@ Patch readRoot(const json& root) {
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         const Entry entry(profiles[i], place("profile", "profiles", i, profiles[i]),
                           {"name", "channels", "start-level", "max-on-seconds", "min-on-seconds",
-                           "min-off-seconds"});
+                           "min-off-seconds", "cool-down-seconds"});
         const Profile profile = readProfile(entry);
         refuseDuplicate(patch.profiles, profile, "profile");
         patch.profiles.push_back(profile);

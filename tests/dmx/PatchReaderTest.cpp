@@ -52,6 +52,8 @@ TEST(PatchReaderTest, ReadsTheExampleRoom) {
     EXPECT_DOUBLE_EQ(patch.profiles[fan.profile].startLevel, 0.2);
     EXPECT_EQ(patch.fixtures[0].colourLocation.parts[0], "centerleft");
     EXPECT_EQ(patch.fixtures[4].location.parts[0], "*");  // no location: everywhere
+    const Profile& fog = patch.profiles[patch.fixtures[4].profile];
+    EXPECT_EQ(fog.coolDown(), fog.maxOnSeconds);  // the cool-down when none is given
 }
 
 TEST(PatchReaderTest, DefaultsAndAFixedCidWhenNoneIsGiven) {
@@ -113,6 +115,9 @@ TEST(PatchReaderTest, EachMistakeGetsAMessageNamingWhereAndWhat) {
          "room.json: profile \"par\": field \"channels\": needs a list of 1 to 512 channels"},
         {patchWith(kOutput, R"({"name": "fog", "channels": ["switch"], "max-on-seconds": -1})", ""),
          "room.json: profile \"fog\": field \"max-on-seconds\": -1 is outside 0..86400"},
+        {patchWith(kOutput, R"({"name": "fog", "channels": ["switch"], "cool-down-seconds": 5})",
+                   ""),
+         "room.json: profile \"fog\": field \"cool-down-seconds\": needs \"max-on-seconds\""},
         {patchWith(kOutput, kProfile, fixtureText(", \"adress\": 3")),
          "room.json: fixture \"par-left\": unknown field \"adress\""},
         {patchWith(kOutput, kProfile, fixtureText("", 510)),
