@@ -5,15 +5,18 @@
 #define DMX_PATCHFILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace dmx {
 
-// The content of the regular file at path (UTF-8) when it holds at most maxBytes. False with the
-// reason in reason ("cannot open ...: No such file or directory", "is not a regular file",
-// "holds N bytes, more than ...") otherwise; a FIFO is neither waited on nor read.
+// The regular file at path (UTF-8): its size as the system reports it, and when that is at most
+// maxBytes its content, of which no more than maxBytes + 1 bytes are read (the file may grow
+// meanwhile). False with the reason ("cannot open the patch file: ...", "the patch is not a
+// regular file") when it cannot be opened, is something else or cannot be read; a FIFO is neither
+// waited on nor read.
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& text,
-                     std::string& reason);
+                     std::uint64_t& size, std::string& reason);
 
 }  // namespace dmx
 

@@ -407,8 +407,10 @@ bool parsePatch(const std::string& text, const std::string& fileName, Patch& pat
             // tag
             std::string what = e.what();
             const std::size_t tagEnd = what.find("] ");
-            throw PatchMistake("not valid JSON: " +
-                               (tagEnd == std::string::npos ? what : what.substr(tagEnd + 2)));
+            // (it quotes the bytes last read, DEL and the C1 controls unescaped)
+            throw PatchMistake("not valid JSON: " + escaped(tagEnd == std::string::npos
+                                                                ? what
+                                                                : what.substr(tagEnd + 2)));
         }
         patch = readRoot(root);
         return true;
@@ -422,9 +424,17 @@ bool parsePatch(const std::string& text, const std::string& fileName, Patch& pat
 
 bool readPatchFile(const std::string& path, Patch& patch, std::string& error) {
     std::string text;
+    std::uint64_t size = 0;
     std::string reason;
-    if (!readRegularFile(path, kMaxPatchBytes, text, reason)) {
+    if (!readRegularFile(path, kMaxPatchBytes, text, size, reason)) {
         error = escaped(path) + ": " + reason;
+        return false;
+    }
+    if (size > kMaxPatchBytes || text.size() > kMaxPatchBytes) {
+        error = escaped(path) + ": the patch file holds " +
+                (size > kMaxPatchBytes ? std::to_string(size) + " bytes"
+                                       : "more than " + std::to_string(kMaxPatchBytes) + " bytes") +
+                ", more than the " + std::to_string(kMaxPatchBytes) + " a patch may have";
         return false;
     }
     return parsePatch(text, path, patch, error);

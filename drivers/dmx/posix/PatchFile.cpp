@@ -13,7 +13,7 @@
 namespace dmx {
 
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& text,
-                     std::string& reason) {
+                     std::uint64_t& size, std::string& reason) {
     const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0) {
         reason = std::string("cannot open the patch file: ") + std::strerror(errno);
@@ -25,15 +25,13 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
         reason = std::string("cannot read the patch file: ") + std::strerror(errno);
     } else if (!S_ISREG(status.st_mode)) {
         reason = "the patch is not a regular file";
-    } else if (static_cast<unsigned long long>(status.st_size) > maxBytes) {
-        reason = "the patch file holds " + std::to_string(status.st_size) +
-                 " bytes, more than the " + std::to_string(maxBytes) + " a patch may have";
     } else {
+        size = static_cast<std::uint64_t>(status.st_size);
         // The file may grow while it is read: no more than the limit and one byte are read.
         text.clear();
         char chunk[65536];
         done = true;
-        while (text.size() <= maxBytes) {
+        while (size <= maxBytes && text.size() <= maxBytes) {
             const std::size_t ask = std::min(sizeof chunk, maxBytes + 1 - text.size());
             const ssize_t got = ::read(file, chunk, ask);
             if (got < 0 && errno == EINTR) {
@@ -48,11 +46,6 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
                 break;
             }
             text.append(chunk, static_cast<std::size_t>(got));
-        }
-        if (done && text.size() > maxBytes) {
-            reason = "the patch file holds more than the " + std::to_string(maxBytes) +
-                     " bytes a patch may have";
-            done = false;
         }
     }
     ::close(file);

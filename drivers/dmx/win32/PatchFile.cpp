@@ -22,8 +22,14 @@ std::wstring widened(const std::string& text) {
 }  // namespace
 
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& text,
-                     std::string& reason) {
-    const HANDLE file = ::CreateFileW(widened(path).c_str(), GENERIC_READ,
+                     std::uint64_t& size, std::string& reason) {
+    const std::wstring wide = widened(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        reason = "the patch is not a regular file";
+        return false;
+    }
+    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -31,20 +37,18 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
         return false;
     }
     bool done = false;
-    LARGE_INTEGER size{};
+    LARGE_INTEGER length{};
     if (::GetFileType(file) != FILE_TYPE_DISK) {
         reason = "the patch is not a regular file";
-    } else if (!::GetFileSizeEx(file, &size)) {
+    } else if (!::GetFileSizeEx(file, &length)) {
         reason = "cannot read the patch file: Windows error " + std::to_string(::GetLastError());
-    } else if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
-        reason = "the patch file holds " + std::to_string(size.QuadPart) +
-                 " bytes, more than the " + std::to_string(maxBytes) + " a patch may have";
     } else {
+        size = static_cast<std::uint64_t>(length.QuadPart);
         // The file may grow while it is read: no more than the limit and one byte are read.
         text.clear();
         char chunk[65536];
         done = true;
-        while (text.size() <= maxBytes) {
+        while (size <= maxBytes && text.size() <= maxBytes) {
             DWORD got = 0;
             const std::size_t ask = (std::min)(sizeof chunk, maxBytes + 1 - text.size());
             if (!::ReadFile(file, chunk, static_cast<DWORD>(ask), &got, nullptr)) {
@@ -57,11 +61,6 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
                 break;
             }
             text.append(chunk, got);
-        }
-        if (done && text.size() > maxBytes) {
-            reason = "the patch file holds more than the " + std::to_string(maxBytes) +
-                     " bytes a patch may have";
-            done = false;
         }
     }
     ::CloseHandle(file);
