@@ -18,7 +18,7 @@ DmxDriver::DmxDriver(const std::string& patchPath, std::vector<EffectEntry*> eff
     }
     room_ = std::make_unique<Room>(std::move(patch));
     output_ = std::make_unique<OutputLoop>(
-        room_->patch().outputs,
+        room_->patch().outputs, patchPath,
         [this](double now, std::vector<Universe>& universes) {
             std::lock_guard<std::mutex> lock(roomMutex_);
             room_->frame(now, universes);
