@@ -36,7 +36,7 @@ DmxDriver::~DmxDriver() {
 }
 
 void DmxDriver::report(const std::string& message) {
-    std::cerr << "dmx: " << message << std::endl;
+    std::cerr << "dmx: " + message + "\n" << std::flush;  // one piece: lines never interleave
     std::lock_guard<std::mutex> lock(errorMutex_);
     if (pendingError_.empty()) {
         pendingError_ = message;
@@ -132,7 +132,7 @@ void DmxDriver::setEffects(std::vector<EffectEntry*> effects) {
     std::set<std::string> problems;
     RoomTimelines timelines = buildTimelines(room_->patch(), effects, problems);
     for (const std::string& problem : problems) {
-        std::cerr << "dmx: " << problem << std::endl;
+        std::cerr << "dmx: " + problem + "\n" << std::flush;
     }
     std::lock_guard<std::mutex> lock(roomMutex_);
     room_->setTimelines(std::move(timelines));

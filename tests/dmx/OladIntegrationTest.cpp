@@ -217,7 +217,7 @@ TEST(DmxPluginTest, APatchMistakeReachesTheHostOnceAndPlayingGoesOn) {
     EXPECT_EQ(errors.messages[0], expected);
     facade.getDeviceErrorMessages(errors);
     EXPECT_EQ(errors.messageCount, 0);
-    EXPECT_EQ(messages.text(), "dmx: " + expected + "\n");
+    EXPECT_EQ(messages.text(), "dmx: the patch is " + broken + "\ndmx: " + expected + "\n");
 }
 
 const Variant kE131Unicast{"E131Unicast", "e131", {}};
