@@ -7,8 +7,9 @@
 
 namespace dmx {
 
-// text with backslash, the C0 controls, DEL and the C1 controls (U+0080 to U+009F, which some
-// terminals obey too) written as \\, \n, \t, \r, \xHH or \u00HH; every other byte as it is.
+// text with the C0 controls, DEL and the C1 controls (U+0080 to U+009F, which some terminals obey
+// too) written as \n, \t, \r, \xHH or \u00HH; every other byte as it is (a backslash too: it
+// separates the parts of a Windows path).
 inline std::string escaped(const std::string& text) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -17,9 +18,7 @@ inline std::string escaped(const std::string& text) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const unsigned char next =
             i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
+        if (c == '\n') {
             out += "\\n";
         } else if (c == '\t') {
             out += "\\t";

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <string>
 
@@ -83,7 +84,11 @@ TEST(OutputSocketTest, AllOutputsShareOneSocketThatIsClosedOnExecAndAtTheEnd) {
 TEST(OutputSocketTest, WithNoDescriptorFreeAStartOpensNothingAndALaterStartSends) {
     immersa::test::TempDirectory dir;
     immersa::test::UdpReceiver receiver;
-    DmxDriver driver(dir.write("dmx-patch.json", patchOfOutputs(3, receiver.port())));
+    DmxDriver driver(dir.write("dmx-patch.json", patchOfOutputs(5, receiver.port())));
+    // UBSan checks a virtual call's object through a pipe the first time it sees its type: the
+    // driver and the error stream are seen here, while descriptors are free.
+    EXPECT_FALSE(driver.hasError());
+    std::cerr << std::flush;
     const std::set<int> before = openDescriptors();
     {
         DescriptorLimit limit;
@@ -96,17 +101,18 @@ TEST(OutputSocketTest, WithNoDescriptorFreeAStartOpensNothingAndALaterStartSends
     driver.clearError();
     {
         DescriptorLimit limit;
-        ASSERT_TRUE(limit.leaveRoomFor(1));  // one more descriptor serves all three outputs
+        // One descriptor serves all five outputs (and two stay free for a sanitizer's pipe).
+        ASSERT_TRUE(limit.leaveRoomFor(3));
         driver.activateAllDevices(true);
     }
     EXPECT_TRUE(driver.sending()) << driver.getErrorMessage();
     std::set<std::uint16_t> universes;
-    for (int i = 0; i < 12 && universes.size() < 3; ++i) {
+    for (int i = 0; i < 20 && universes.size() < 5; ++i) {
         const std::vector<std::uint8_t> datagram = receiver.receive();
         ASSERT_GE(datagram.size(), 115u);
         universes.insert(static_cast<std::uint16_t>(datagram[113] << 8 | datagram[114]));
     }
-    EXPECT_EQ(universes, (std::set<std::uint16_t>{1, 2, 3}));
+    EXPECT_EQ(universes, (std::set<std::uint16_t>{1, 2, 3, 4, 5}));
     driver.activateAllDevices(false);
 }
 
