@@ -4,11 +4,21 @@
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-fno-gnu-unique IMMERSA_HAS_NO_GNU_UNIQUE)
 
+# The header-only helpers every plug-in shares ("common/NumberText.h", ...), and the folder of
+# their operating system's part ("OwnModule.h").
+if(WIN32)
+    set(immersa_driver_common_system ${PROJECT_SOURCE_DIR}/drivers/common/win32)
+else()
+    set(immersa_driver_common_system ${PROJECT_SOURCE_DIR}/drivers/common/posix)
+endif()
+
 # The settings every plug-in core shares.
 function(immersa_plugin_core core)
     set_target_properties(${core} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_include_directories(${core} PUBLIC ${PROJECT_SOURCE_DIR}/include
-                                              ${CMAKE_CURRENT_SOURCE_DIR})
+                                              ${CMAKE_CURRENT_SOURCE_DIR}
+                                              ${PROJECT_SOURCE_DIR}/drivers
+                                              ${immersa_driver_common_system})
     # Without it, GCC makes the standard library's inline statics unique symbols, and the system
     # then never unloads the plug-in.
     if(IMMERSA_HAS_NO_GNU_UNIQUE)

@@ -1,6 +1,7 @@
-// The two hot paths of the DMX driver, for a room of 50 fixtures on four universes and a list of
+// The hot paths of the DMX driver, for a room of 50 fixtures on four universes and a list of
 // 100,000 effects: setEffects (every timeline built at load) and one output frame (every fixture
-// looked up, four universes filled and four E1.31 packets built).
+// looked up, four universes filled and four E1.31 packets built); and reading a patch with a
+// long list of profiles.
 //   build/bench/dmx/dmx_bench
 #include "DmxDriver.h"
 #include "PatchReader.h"
@@ -142,5 +143,34 @@ void BM_OutputFrame(benchmark::State& state) {
 BENCHMARK(BM_OutputFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Reading a patch with many profiles: the duplicate-name check and the fixtures' references
+// take one look-up each, so the time grows with the list's length, not with its square.
+void BM_ReadPatchWithManyProfiles(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::string text = R"({"outputs": [{"name": "room", "protocol": "e131", )"
+                       R"("destination": "127.0.0.1", "universe": 1}], "profiles": [)";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += std::string(i == 0 ? "" : ",") + R"({"name": "p)" + std::to_string(i) +
+                R"(", "channels": ["dimmer"]})";
+    }
+    text += R"(], "fixtures": [{"name": "f", "kind": "light", "output": "room", )"
+            R"("profile": "p0", "address": 1}]})";
+    for (auto _ : state) {
+        dmx::Patch patch;
+        std::string error;
+        if (!dmx::parsePatch(text, "bench.json", patch, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(patch.profiles.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadPatchWithManyProfiles)
+    ->RangeMultiplier(4)
+    ->Range(3125, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 BENCHMARK_MAIN();

@@ -18,7 +18,7 @@ DmxDriver::DmxDriver(const std::string& patchPath, std::vector<EffectEntry*> eff
     }
     room_ = std::make_unique<Room>(std::move(patch));
     output_ = std::make_unique<OutputLoop>(
-        room_->patch().outputs,
+        room_->patch().outputs, patchPath,
         [this](double now, std::vector<Universe>& universes) {
             std::lock_guard<std::mutex> lock(roomMutex_);
             room_->frame(now, universes);
@@ -36,7 +36,7 @@ DmxDriver::~DmxDriver() {
 }
 
 void DmxDriver::report(const std::string& message) {
-    std::cerr << "dmx: " << message << std::endl;
+    std::cerr << "dmx: " + message + "\n" << std::flush;  // one piece: lines never interleave
     std::lock_guard<std::mutex> lock(errorMutex_);
     if (pendingError_.empty()) {
         pendingError_ = message;
@@ -76,7 +76,11 @@ void DmxDriver::activateAllDevices(bool on) {
         return;
     }
     if (!on) {
-        output_->stop();
+        if (output_->running()) {
+            output_->stop();
+            std::lock_guard<std::mutex> lock(roomMutex_);
+            room_->outputStopped(OutputLoop::now());
+        }
         return;
     }
     std::string error;
@@ -128,7 +132,7 @@ void DmxDriver::setEffects(std::vector<EffectEntry*> effects) {
     std::set<std::string> problems;
     RoomTimelines timelines = buildTimelines(room_->patch(), effects, problems);
     for (const std::string& problem : problems) {
-        std::cerr << "dmx: " << problem << std::endl;
+        std::cerr << "dmx: " + problem + "\n" << std::flush;
     }
     std::lock_guard<std::mutex> lock(roomMutex_);
     room_->setTimelines(std::move(timelines));

@@ -2,21 +2,37 @@
 // sends those that are due.
 #include "OutputLoop.h"
 
+#include "MessageText.h"
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
 
 namespace dmx {
 
-OutputLoop::OutputLoop(std::vector<Output> outputs, FrameSource source, ProblemSink problems)
-    : source_(std::move(source)), problems_(std::move(problems)) {
+OutputLoop::OutputLoop(std::vector<Output> outputs, std::string patchName, FrameSource source,
+                       ProblemSink problems)
+    : patchName_(std::move(patchName)), source_(std::move(source)), problems_(std::move(problems)) {
     for (Output& output : outputs) {
-        destinations_.push_back(Destination{std::move(output), nullptr});
+        Ipv4Address address;
+        const std::string host =
+            output.multicast ? e131MulticastAddress(output.universe) : output.host;
+        const bool known = numericIpv4(host, address);
+        destinations_.push_back(Destination{std::move(output), address});
+        lookups_.push_back(known ? Lookup::Known : Lookup::Pending);
+        addresses_.push_back(address);
     }
 }
 
 OutputLoop::~OutputLoop() {
     stop();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        resolverEnding_ = true;
+    }
+    if (resolver_.joinable()) {
+        resolver_.join();
+    }
 }
 
 double OutputLoop::now() {
@@ -28,18 +44,19 @@ bool OutputLoop::start(std::string& error) {
     if (running()) {
         return true;
     }
-    for (Destination& destination : destinations_) {
-        if (destination.sender != nullptr) {
-            continue;
-        }
-        const Output& output = destination.output;
-        const std::string host =
-            output.multicast ? e131MulticastAddress(output.universe) : output.host;
-        std::string reason;
-        destination.sender = openUdpSender(host, output.port, reason);
-        if (destination.sender == nullptr) {
-            error = "output \"" + output.name + "\": " + reason;
+    if (sender_ == nullptr) {
+        sender_ = openUdpSender(error);
+        if (sender_ == nullptr) {
             return false;
+        }
+    }
+    if (!resolver_.joinable()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Lookup lookup : lookups_) {
+            if (lookup == Lookup::Pending) {
+                resolver_ = std::thread(&OutputLoop::resolve, this);
+                break;
+            }
         }
     }
     const double start = now();
@@ -73,7 +90,52 @@ bool OutputLoop::waitUntil(double time) {
     return !stopRequested_;
 }
 
+void OutputLoop::resolve() {
+    for (std::size_t i = 0; i < destinations_.size(); ++i) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (resolverEnding_) {
+                return;
+            }
+            if (lookups_[i] != Lookup::Pending) {
+                continue;
+            }
+        }
+        // destinations_[i].output never changes after construction: read without the lock.
+        const Output& output = destinations_[i].output;
+        Ipv4Address address;
+        std::string reason;
+        const bool found = lookUpIpv4(output.host, address, reason);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lookups_[i] = found ? Lookup::Known : Lookup::Failed;
+            addresses_[i] = address;
+        }
+        if (!found) {
+            problems_(escaped(patchName_) + ": output " + quoted(output.name) +
+                      ": field \"destination\": cannot find the host " + quoted(output.host) +
+                      ": " + escaped(reason) + "; the DMX driver sends nothing on this output");
+        }
+    }
+}
+
+bool OutputLoop::ready(std::size_t index) {
+    Destination& destination = destinations_[index];
+    if (!destination.known) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (lookups_[index] == Lookup::Known) {
+            destination.address = addresses_[index];
+            destination.known = true;
+        }
+    }
+    return destination.known;
+}
+
 void OutputLoop::send(Destination& destination, const Universe& slots, std::uint8_t options) {
+    const Output& output = destination.output;
+    const auto sendPacket = [&](const std::uint8_t* bytes, std::size_t size, std::string& error) {
+        return sender_->send(destination.address, output.port, bytes, size, error);
+    };
     std::string error;
     bool sent = true;
     if (destination.output.protocol == Protocol::E131) {
@@ -85,26 +147,28 @@ void OutputLoop::send(Destination& destination, const Universe& slots, std::uint
         // it, and every later number follows on from there.
         if (destination.fresh) {
             buildE131Packet(destination.output, destination.sequence, options, slots, packet);
-            sent = destination.sender->send(packet.data(), packet.size(), error);
+            sent = sendPacket(packet.data(), packet.size(), error);
             destination.sequence = static_cast<std::uint8_t>(destination.sequence + 20);
             destination.fresh = false;
         }
         buildE131Packet(destination.output, destination.sequence++, options, slots, packet);
-        sent = destination.sender->send(packet.data(), packet.size(), error) && sent;
+        sent = sendPacket(packet.data(), packet.size(), error) && sent;
     } else {
         ArtDmxPacket packet;
         buildArtDmxPacket(destination.output.universe, slots, packet);
-        sent = destination.sender->send(packet.data(), packet.size(), error);
+        sent = sendPacket(packet.data(), packet.size(), error);
     }
     if (!sent && !destination.reported) {
         destination.reported = true;
-        problems_("output \"" + destination.output.name + "\": cannot send: " + error);
+        problems_("output " + quoted(output.name) + ": cannot send: " + error);
     }
 }
 
 void OutputLoop::sendAll(const std::vector<Universe>& universes, std::uint8_t options) {
     for (std::size_t i = 0; i < destinations_.size(); ++i) {
-        send(destinations_[i], universes[i], options);
+        if (ready(i)) {
+            send(destinations_[i], universes[i], options);
+        }
     }
 }
 
@@ -122,7 +186,9 @@ void OutputLoop::run() {
                     source_(time, universes);
                     built = true;
                 }
-                send(destination, universes[i], 0);
+                if (ready(i)) {
+                    send(destination, universes[i], 0);
+                }
                 const double period = 1.0 / destination.output.refreshHz;
                 // After a stall, go on from now instead of sending the missed frames at once.
                 const double next = destination.nextDue + period;
@@ -144,9 +210,9 @@ void OutputLoop::run() {
         sendAll(zeros, 0);
     }
     for (int packet = 0; packet < kTerminatedPackets; ++packet) {
-        for (Destination& destination : destinations_) {
-            if (destination.output.protocol == Protocol::E131) {
-                send(destination, zeros.front(), kE131StreamTerminated);
+        for (std::size_t i = 0; i < destinations_.size(); ++i) {
+            if (destinations_[i].output.protocol == Protocol::E131 && ready(i)) {
+                send(destinations_[i], zeros.front(), kE131StreamTerminated);
             }
         }
     }

@@ -1,7 +1,9 @@
 // The output thread: sends every output's universe at its refresh rate, every frame (receivers
 // drop a source after 2.5 s of silence), and on stop sends zeros and then E1.31's
 // stream-terminated packets. The driver owns it; start and stop come from the driver's owner
-// thread only, and the thread has ended when stop (or the destructor) returns.
+// thread only, and the thread has ended when stop (or the destructor) returns. Destinations given
+// as host names are looked up once, on a resolver thread of the loop's, so that no start waits
+// for a resolver; until its address is known an output sends nothing.
 #ifndef DMX_OUTPUTLOOP_H
 #define DMX_OUTPUTLOOP_H
 
@@ -32,13 +34,18 @@ class OutputLoop {
     // E1.31 asks for three stream-terminated packets.
     static constexpr int kTerminatedPackets = 3;
 
-    OutputLoop(std::vector<Output> outputs, FrameSource source, ProblemSink problems);
+    // patchName names the patch in messages about its destinations.
+    OutputLoop(std::vector<Output> outputs, std::string patchName, FrameSource source,
+               ProblemSink problems);
+    // Stops the output, then waits for a look-up in progress (the resolver cannot be
+    // interrupted: at most its time-out) before the resolver thread ends.
     ~OutputLoop();
     OutputLoop(const OutputLoop&) = delete;
     OutputLoop& operator=(const OutputLoop&) = delete;
 
-    // Opens the destinations (on the first start) and starts the thread. False with the reason
-    // when a destination cannot be opened; nothing is sent then. Starting twice does nothing.
+    // Opens the socket and starts the host-name look-ups (on the first start) and the thread,
+    // and returns without waiting for a look-up. False with the reason when no socket can be
+    // made; nothing is open and nothing is sent then. Starting twice does nothing.
     bool start(std::string& error);
     // Zeros, stream-terminated packets, and the thread's end. Stopping twice does nothing.
     void stop();
@@ -48,9 +55,13 @@ class OutputLoop {
     static double now();
 
   private:
+    // Where an output's address stands; the resolver thread moves Pending on, under mutex_.
+    enum class Lookup { Known, Pending, Failed };
+
     struct Destination {
         Output output;
-        std::unique_ptr<UdpSender> sender;
+        Ipv4Address address;  // the output thread's copy, valid once known is set
+        bool known = false;
         std::uint8_t sequence = 0;
         bool fresh = true;  // nothing sent yet in this run
         bool reported = false;
@@ -58,16 +69,24 @@ class OutputLoop {
     };
 
     void run();
+    void resolve();
+    bool ready(std::size_t index);  // on the output thread: the address is known
     void send(Destination& destination, const Universe& slots, std::uint8_t options);
     void sendAll(const std::vector<Universe>& universes, std::uint8_t options);
     bool waitUntil(double time);  // false when stop was asked
 
     std::vector<Destination> destinations_;
+    std::string patchName_;
     FrameSource source_;
     ProblemSink problems_;
-    std::mutex mutex_;  // guards stopRequested_
+    std::unique_ptr<UdpSender> sender_;  // one socket for every output, from the first start on
+    std::mutex mutex_;  // guards stopRequested_, lookups_, addresses_ and resolverEnding_
     std::condition_variable wake_;
     bool stopRequested_ = false;
+    std::vector<Lookup> lookups_;         // per destination
+    std::vector<Ipv4Address> addresses_;  // per destination, valid when Known
+    bool resolverEnding_ = false;
+    std::thread resolver_;
     std::thread thread_;
 };
 

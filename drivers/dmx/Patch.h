@@ -16,6 +16,12 @@ namespace dmx {
 // The channels of one DMX universe.
 constexpr int kMaxChannels = 512;
 
+// The most outputs a patch may have. Every output shares the driver's one socket, so descriptors
+// set no bound; the output thread does: 256 universes at 44 Hz are 11,264 datagrams a second
+// (131,072 channels), beyond what a room asks and what one thread sends on time. A longer list
+// is a mistake in the patch.
+constexpr std::size_t kMaxOutputs = 256;
+
 enum class Protocol { E131, ArtNet };
 
 // One DMX universe sent to one destination.
@@ -58,6 +64,11 @@ struct Profile {
     double maxOnSeconds = 0.0;   // > 0: switched off after this long on (fog, spray, scent)
     double minOnSeconds = 0.0;   // a heater stays on at least this long once on
     double minOffSeconds = 0.0;  // and off at least this long once off
+    // After a cut at the maximum on-time, off at least this long (and an off this long ends a
+    // run); below 0: as long as the maximum on-time.
+    double coolDownSeconds = -1.0;
+
+    double coolDown() const { return coolDownSeconds >= 0.0 ? coolDownSeconds : maxOnSeconds; }
 };
 
 struct Fixture {

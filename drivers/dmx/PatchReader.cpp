@@ -3,7 +3,9 @@
 // so that a misspelt field never passes silently.
 #include "PatchReader.h"
 
+#include "MessageText.h"
 #include "Packets.h"
+#include "PatchFile.h"
 
 #include <immersa/EffectEntry.h>
 
@@ -12,11 +14,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace dmx {
 
@@ -29,7 +31,7 @@ struct PatchMistake : std::runtime_error {
 };
 
 std::string inQuotes(const std::string& text) {
-    return "\"" + text + "\"";
+    return quoted(text);
 }
 
 // One object of the patch being checked: says where it is in every message.
@@ -249,6 +251,10 @@ Profile readProfile(const Entry& entry) {
     profile.maxOnSeconds = entry.number("max-on-seconds", 0, 86400, 0);
     profile.minOnSeconds = entry.number("min-on-seconds", 0, 86400, 0);
     profile.minOffSeconds = entry.number("min-off-seconds", 0, 86400, 0);
+    profile.coolDownSeconds = entry.number("cool-down-seconds", 0, 86400, profile.maxOnSeconds);
+    if (entry.has("cool-down-seconds") && profile.maxOnSeconds == 0.0) {
+        entry.failField("cool-down-seconds", "needs \"max-on-seconds\" (it follows a cut-off)");
+    }
     return profile;
 }
 
@@ -271,17 +277,29 @@ std::int32_t readKind(const Entry& entry) {
     return found->second;
 }
 
-template <typename Item>
-std::size_t indexByName(const Entry& entry, const std::string& field,
-                        const std::vector<Item>& items, const char* what) {
-    const std::string name = entry.text(field);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].name == name) {
-            return i;
+// The position of each output, profile or fixture by name, so that both the duplicate check and
+// the fixtures' references take one look-up each, however long the lists are.
+class NameIndex {
+  public:
+    explicit NameIndex(const char* what) : what_(what) {}
+    void add(const std::string& name, std::size_t index) {
+        if (!positions_.emplace(name, index).second) {
+            throw PatchMistake(std::string("two ") + what_ + "s are called " + inQuotes(name));
         }
     }
-    entry.failField(field, std::string("no ") + what + " is called " + inQuotes(name));
-}
+    std::size_t find(const Entry& entry, const std::string& field) const {
+        const std::string name = entry.text(field);
+        const auto found = positions_.find(name);
+        if (found == positions_.end()) {
+            entry.failField(field, std::string("no ") + what_ + " is called " + inQuotes(name));
+        }
+        return found->second;
+    }
+
+  private:
+    const char* what_;
+    std::unordered_map<std::string, std::size_t> positions_;
+};
 
 Location readLocation(const Entry& entry, const std::string& field, const Location& fallback) {
     if (!entry.has(field)) {
@@ -295,14 +313,15 @@ Location readLocation(const Entry& entry, const std::string& field, const Locati
     return location;
 }
 
-Fixture readFixture(const Entry& entry, const Patch& patch) {
+Fixture readFixture(const Entry& entry, const Patch& patch, const NameIndex& outputs,
+                    const NameIndex& profiles) {
     Fixture fixture;
     fixture.name = entry.text("name");
     fixture.kind = readKind(entry);
     fixture.location = readLocation(entry, "location", Location{});
     fixture.colourLocation = readLocation(entry, "colour-location", fixture.location);
-    fixture.output = indexByName(entry, "output", patch.outputs, "output");
-    fixture.profile = indexByName(entry, "profile", patch.profiles, "profile");
+    fixture.output = outputs.find(entry, "output");
+    fixture.profile = profiles.find(entry, "profile");
     fixture.address = static_cast<int>(entry.whole("address", 1, kMaxChannels));
     const int footprint = static_cast<int>(patch.profiles[fixture.profile].channels.size());
     if (fixture.address - 1 + footprint > kMaxChannels) {
@@ -310,15 +329,6 @@ Fixture readFixture(const Entry& entry, const Patch& patch) {
                                        std::to_string(fixture.address) + " run past channel 512");
     }
     return fixture;
-}
-
-template <typename Item>
-void refuseDuplicate(const std::vector<Item>& items, const Item& item, const char* what) {
-    for (const Item& other : items) {
-        if (other.name == item.name) {
-            throw PatchMistake(std::string("two ") + what + "s are called " + inQuotes(item.name));
-        }
-    }
 }
 
 void refuseOverlaps(const Patch& patch) {
@@ -346,31 +356,39 @@ Patch readRoot(const json& root) {
     const Entry top(root, "the patch", {"outputs", "profiles", "fixtures"});
     Patch patch;
     const json& outputs = list(root, "outputs");
+    if (outputs.size() > kMaxOutputs) {
+        throw PatchMistake("\"outputs\" holds " + std::to_string(outputs.size()) +
+                           " outputs, more than the " + std::to_string(kMaxOutputs) +
+                           " the driver sends");
+    }
+    NameIndex outputNames("output");
+    NameIndex profileNames("profile");
+    NameIndex fixtureNames("fixture");
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Entry entry(outputs[i], place("output", "outputs", i, outputs[i]),
                           {"name", "protocol", "destination", "port", "universe", "refresh-hz",
                            "priority", "source-name", "cid"});
-        const Output output = readOutput(entry);
-        refuseDuplicate(patch.outputs, output, "output");
-        patch.outputs.push_back(output);
+        Output output = readOutput(entry);
+        outputNames.add(output.name, patch.outputs.size());
+        patch.outputs.push_back(std::move(output));
     }
     const json& profiles = list(root, "profiles");
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         const Entry entry(profiles[i], place("profile", "profiles", i, profiles[i]),
                           {"name", "channels", "start-level", "max-on-seconds", "min-on-seconds",
-                           "min-off-seconds"});
-        const Profile profile = readProfile(entry);
-        refuseDuplicate(patch.profiles, profile, "profile");
-        patch.profiles.push_back(profile);
+                           "min-off-seconds", "cool-down-seconds"});
+        Profile profile = readProfile(entry);
+        profileNames.add(profile.name, patch.profiles.size());
+        patch.profiles.push_back(std::move(profile));
     }
     const json& fixtures = list(root, "fixtures");
     for (std::size_t i = 0; i < fixtures.size(); ++i) {
         const Entry entry(
             fixtures[i], place("fixture", "fixtures", i, fixtures[i]),
             {"name", "kind", "location", "colour-location", "output", "address", "profile"});
-        const Fixture fixture = readFixture(entry, patch);
-        refuseDuplicate(patch.fixtures, fixture, "fixture");
-        patch.fixtures.push_back(fixture);
+        Fixture fixture = readFixture(entry, patch, outputNames, profileNames);
+        fixtureNames.add(fixture.name, patch.fixtures.size());
+        patch.fixtures.push_back(std::move(fixture));
     }
     refuseOverlaps(patch);
     return patch;
@@ -389,28 +407,37 @@ bool parsePatch(const std::string& text, const std::string& fileName, Patch& pat
             // tag
             std::string what = e.what();
             const std::size_t tagEnd = what.find("] ");
-            throw PatchMistake("not valid JSON: " +
-                               (tagEnd == std::string::npos ? what : what.substr(tagEnd + 2)));
+            // (it quotes the bytes last read, DEL and the C1 controls unescaped)
+            throw PatchMistake("not valid JSON: " + escaped(tagEnd == std::string::npos
+                                                                ? what
+                                                                : what.substr(tagEnd + 2)));
         }
         patch = readRoot(root);
         return true;
     } catch (const PatchMistake& mistake) {
-        error = fileName + ": " + mistake.what();
+        error = escaped(fileName) + ": " + mistake.what();
     } catch (const std::exception& e) {
-        error = fileName + ": " + e.what();
+        error = escaped(fileName) + ": " + escaped(e.what());
     }
     return false;
 }
 
 bool readPatchFile(const std::string& path, Patch& patch, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot open the patch file";
+    std::string text;
+    std::uint64_t size = 0;
+    std::string reason;
+    if (!readRegularFile(path, kMaxPatchBytes, text, size, reason)) {
+        error = escaped(path) + ": " + reason;
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parsePatch(text.str(), path, patch, error);
+    if (size > kMaxPatchBytes || text.size() > kMaxPatchBytes) {
+        error = escaped(path) + ": the patch file holds " +
+                (size > kMaxPatchBytes ? std::to_string(size) + " bytes"
+                                       : "more than " + std::to_string(kMaxPatchBytes) + " bytes") +
+                ", more than the " + std::to_string(kMaxPatchBytes) + " a patch may have";
+        return false;
+    }
+    return parsePatch(text, path, patch, error);
 }
 
 }  // namespace dmx

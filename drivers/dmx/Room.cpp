@@ -147,6 +147,12 @@ void Room::setKindActive(std::int32_t kind, bool on) {
     }
 }
 
+void Room::outputStopped(double now) {
+    for (SafetyGuard& guard : guards_) {
+        guard.outputStopped(now);
+    }
+}
+
 void Room::frame(double now, std::vector<Universe>& universes) {
     universes.resize(patch_.outputs.size());
     for (Universe& universe : universes) {

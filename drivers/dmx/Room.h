@@ -51,6 +51,9 @@ class Room {
     // One universe per output (patch order) at now (monotonic seconds): all 0 before the first
     // tick. Advances the safety limits, so it is called once per frame.
     void frame(double now, std::vector<Universe>& universes);
+    // The output stopped at now (zeros sent): the safety limits count the time until the next
+    // frame as off time.
+    void outputStopped(double now);
 
   private:
     Patch patch_;

@@ -1,4 +1,5 @@
-// The two limits, applied in turn: first the heater times, then the maximum on-time.
+// The two limits, applied in turn: first the heater times, then the maximum on-time with its
+// cool-down.
 #include "SafetyGuard.h"
 
 namespace dmx {
@@ -24,23 +25,53 @@ double SafetyGuard::apply(const Profile& profile, double level, double now) {
         }
     }
     if (profile.maxOnSeconds > 0.0) {
-        if (level <= 0.0) {
-            running_ = false;
+        const double coolDown = profile.coolDown();
+        const bool asked = level > 0.0;
+        if (cutOff_) {
+            askedOffSinceCut_ = askedOffSinceCut_ || !asked;
+            if (!askedOffSinceCut_ || now - offSince_ < coolDown) {
+                return 0.0;
+            }
             cutOff_ = false;
-        } else {
-            if (!running_) {
-                running_ = true;
-                runningSince_ = now;
-            }
-            if (now - runningSince_ >= profile.maxOnSeconds) {
-                cutOff_ = true;
-            }
-            if (cutOff_) {
-                level = 0.0;
-            }
+            inRun_ = false;
         }
+        if (!asked) {
+            if (on_) {
+                on_ = false;
+                offSince_ = now;
+            }
+            return 0.0;
+        }
+        if (inRun_ && !on_ && now - offSince_ >= coolDown) {
+            inRun_ = false;
+        }
+        if (!inRun_) {
+            inRun_ = true;
+            runSince_ = now;
+        }
+        if (now - runSince_ >= profile.maxOnSeconds) {
+            cutOff_ = true;
+            askedOffSinceCut_ = false;
+            if (on_) {
+                on_ = false;
+                offSince_ = now;
+            }
+            return 0.0;
+        }
+        on_ = true;
     }
     return level;
+}
+
+void SafetyGuard::outputStopped(double now) {
+    if (heaterOn_) {
+        heaterOn_ = false;
+        heaterSince_ = now;
+    }
+    if (on_) {
+        on_ = false;
+        offSince_ = now;
+    }
 }
 
 }  // namespace dmx

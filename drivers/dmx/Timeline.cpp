@@ -2,6 +2,8 @@
 // timeline, so that looking up a time is one binary search.
 #include "Timeline.h"
 
+#include "common/NumberText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,20 +13,7 @@ namespace dmx {
 
 namespace {
 
-// The leading number of text, independent of the process locale; fallback when there is none
-// (or it is not finite: "nan" and "inf" are no levels or times).
-double readNumber(const std::string& text, double fallback) {
-    std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) {
-        return fallback;
-    }
-    if (text[start] == '+') {
-        ++start;
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
-    return result.ec == std::errc() && std::isfinite(value) ? value : fallback;
-}
+using immersa::drivers::readNumber;
 
 bool readHexColour(const std::string& text, Rgb& colour) {
     if (text.size() != 7 || text[0] != '#') {

@@ -4,8 +4,8 @@
 // hears of them.
 #include "debugInterface.h"
 
-#include "NumberText.h"
 #include "PaintState.h"
+#include "common/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,16 +123,16 @@ void debugInterface::applyGaugeEffect(glowpane::GaugeRamp& gauge, const EffectEn
     const std::string range = effect.getAttribute("intensity-range");
     const std::vector<std::string> pieces =
         range.empty() ? std::vector<std::string>() : glowpane::splitOnSpaces(range);
-    double value = glowpane::readNumber(effect.getAttribute("intensity-value"));
+    double value = immersa::drivers::readNumber(effect.getAttribute("intensity-value"));
     if (!range.empty() && !checkIntensityRange(value, pieces)) {
         return;
     }
     const double start = effect.lastPlayed;
-    const double fade = glowpane::readNumber(effect.getAttribute("fade"));
-    const double duration = glowpane::readNumber(effect.getAttribute("duration"));
+    const double fade = immersa::drivers::readNumber(effect.getAttribute("fade"));
+    const double duration = immersa::drivers::readNumber(effect.getAttribute("duration"));
     if (pieces.size() == 2) {
         // Only the maximum scales; a maximum of 0 cannot, and counts as a malformed range.
-        const double maximum = glowpane::readNumber(pieces[1]);
+        const double maximum = immersa::drivers::readNumber(pieces[1]);
         if (maximum == 0.0) {
             say("Intensity range is not given correctly!");
         } else {
@@ -166,8 +166,8 @@ bool debugInterface::checkIntensityRange(double value, const std::vector<std::st
         say("Intensity range is not given correctly!");
         return true;
     }
-    const double minimum = glowpane::readNumber(pieces[0]);
-    const double maximum = glowpane::readNumber(pieces[1]);
+    const double minimum = immersa::drivers::readNumber(pieces[0]);
+    const double maximum = immersa::drivers::readNumber(pieces[1]);
     if (value < minimum || value > maximum) {
         say("Intensity value is outside of the intensity range! Aborting!");
         return false;

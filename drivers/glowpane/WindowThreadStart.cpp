@@ -31,8 +31,8 @@ void giveBackWindowSlot() {
 
 void announceOwnModule() {
     std::string modulePath;
-    printLine(findOwnModule(modulePath) ? "Found handle of the module!"
-                                        : "can't retrieve module handle");
+    printLine(immersa::drivers::findOwnModule(modulePath) ? "Found handle of the module!"
+                                                          : "can't retrieve module handle");
 }
 
 void printLine(const char* line) {

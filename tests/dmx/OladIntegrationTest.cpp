@@ -162,15 +162,18 @@ TEST_P(OladE131Test, ARunAfterOneThatWasKilledIsTakenFromItsFirstFrame) {
     std::string error;
     ASSERT_TRUE(dmx::readPatchFile(path, patch, error)) << error;
     const dmx::Output& output = patch.outputs.at(0);
-    const auto sender = dmx::openUdpSender(
-        output.multicast ? dmx::e131MulticastAddress(output.universe) : output.host, output.port,
-        error);
+    dmx::Ipv4Address address;
+    ASSERT_TRUE(dmx::numericIpv4(
+        output.multicast ? dmx::e131MulticastAddress(output.universe) : output.host, address));
+    const auto sender = dmx::openUdpSender(error);
     ASSERT_NE(sender, nullptr) << error;
     dmx::E131Packet lastOfKilledRun;
     dmx::Universe slots{};
     slots[0] = 9;
     dmx::buildE131Packet(output, 5, 0, slots, lastOfKilledRun);
-    ASSERT_TRUE(sender->send(lastOfKilledRun.data(), lastOfKilledRun.size(), error)) << error;
+    ASSERT_TRUE(
+        sender->send(address, output.port, lastOfKilledRun.data(), lastOfKilledRun.size(), error))
+        << error;
     std::vector<int> killedRun(kPatchedChannels, 0);
     killedRun[0] = 9;
     ASSERT_EQ(olad.waitFor(killedRun), killedRun);
@@ -214,7 +217,7 @@ TEST(DmxPluginTest, APatchMistakeReachesTheHostOnceAndPlayingGoesOn) {
     EXPECT_EQ(errors.messages[0], expected);
     facade.getDeviceErrorMessages(errors);
     EXPECT_EQ(errors.messageCount, 0);
-    EXPECT_EQ(messages.text(), "dmx: " + expected + "\n");
+    EXPECT_EQ(messages.text(), "dmx: the patch is " + broken + "\ndmx: " + expected + "\n");
 }
 
 const Variant kE131Unicast{"E131Unicast", "e131", {}};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,6 +53,8 @@ TEST(PatchReaderTest, ReadsTheExampleRoom) {
     EXPECT_DOUBLE_EQ(patch.profiles[fan.profile].startLevel, 0.2);
     EXPECT_EQ(patch.fixtures[0].colourLocation.parts[0], "centerleft");
     EXPECT_EQ(patch.fixtures[4].location.parts[0], "*");  // no location: everywhere
+    const Profile& fog = patch.profiles[patch.fixtures[4].profile];
+    EXPECT_EQ(fog.coolDown(), fog.maxOnSeconds);  // the cool-down when none is given
 }
 
 TEST(PatchReaderTest, DefaultsAndAFixedCidWhenNoneIsGiven) {
@@ -113,6 +116,9 @@ TEST(PatchReaderTest, EachMistakeGetsAMessageNamingWhereAndWhat) {
          "room.json: profile \"par\": field \"channels\": needs a list of 1 to 512 channels"},
         {patchWith(kOutput, R"({"name": "fog", "channels": ["switch"], "max-on-seconds": -1})", ""),
          "room.json: profile \"fog\": field \"max-on-seconds\": -1 is outside 0..86400"},
+        {patchWith(kOutput, R"({"name": "fog", "channels": ["switch"], "cool-down-seconds": 5})",
+                   ""),
+         "room.json: profile \"fog\": field \"cool-down-seconds\": needs \"max-on-seconds\""},
         {patchWith(kOutput, kProfile, fixtureText(", \"adress\": 3")),
          "room.json: fixture \"par-left\": unknown field \"adress\""},
         {patchWith(kOutput, kProfile, fixtureText("", 510)),
@@ -156,12 +162,84 @@ TEST(PatchReaderTest, EachMistakeGetsAMessageNamingWhereAndWhat) {
     }
 }
 
-TEST(PatchReaderTest, AMissingFileIsNamed) {
-    immersa::test::TempDirectory dir;
+// Names the patch gives (and the file's own name) are shown with their control characters
+// escaped: a name can neither break the message's line nor drive the terminal.
+TEST(PatchReaderTest, ControlCharactersInNamesAreShownEscaped) {
+    const std::string output =
+        "{\"name\": \"room\\u001b]0;owned\\u0007\\n\\u009b2J\", \"protocol\": \"dmx\", "
+        "\"destination\": \"127.0.0.1\", \"universe\": 1}";
     Patch patch;
     std::string error;
-    EXPECT_FALSE(readPatchFile(dir.path() + "/dmx-patch.json", patch, error));
-    EXPECT_EQ(error, dir.path() + "/dmx-patch.json: cannot open the patch file");
+    EXPECT_FALSE(parsePatch(patchWith(output, kProfile, ""), "a\x1b[2Jb.json", patch, error));
+    EXPECT_EQ(error,
+              "a\\x1b[2Jb.json: output \"room\\x1b]0;owned\\x07\\n\\u009b2J\": field "
+              "\"protocol\": \"dmx\" is neither \"e131\" nor \"artnet\"");
+}
+
+std::string outputsText(std::size_t count) {
+    std::string outputs;
+    for (std::size_t i = 0; i < count; ++i) {
+        outputs += std::string(i == 0 ? "" : ",") + R"({"name": "u)" + std::to_string(i) +
+                   R"(", "protocol": "e131", "destination": "127.0.0.1", "universe": )" +
+                   std::to_string(i + 1) + "}";
+    }
+    return outputs;
+}
+
+TEST(PatchReaderTest, AtMost256OutputsAreTaken) {
+    Patch patch;
+    std::string error;
+    EXPECT_TRUE(parsePatch(patchWith(outputsText(256), kProfile, ""), "room.json", patch, error))
+        << error;
+    EXPECT_EQ(patch.outputs.size(), 256u);
+    EXPECT_FALSE(parsePatch(patchWith(outputsText(257), kProfile, ""), "room.json", patch, error));
+    EXPECT_EQ(error,
+              "room.json: \"outputs\" holds 257 outputs, more than the 256 the driver sends");
+}
+
+// A duplicate is found wherever it is in a long list (the names are checked through one index;
+// bench/dmx measures that reading stays linear in the length of the lists).
+TEST(PatchReaderTest, ADuplicateAtTheEndOfALongListIsFound) {
+    std::string profiles;
+    for (int i = 0; i < 20000; ++i) {
+        profiles += R"({"name": "p)" + std::to_string(i) + R"(", "channels": ["dimmer"]},)";
+    }
+    profiles += R"({"name": "p0", "channels": ["dimmer"]})";
+    Patch patch;
+    std::string error;
+    EXPECT_FALSE(parsePatch(patchWith(kOutput, profiles, ""), "room.json", patch, error));
+    EXPECT_EQ(error, "room.json: two profiles are called \"p0\"");
+}
+
+// What is not a small regular file is refused with its reason, and never waited on (a FIFO is
+// in tests/dmx/posix).
+TEST(PatchReaderTest, OnlyARegularFileOfAtMost4MiBIsRead) {
+    immersa::test::TempDirectory dir;
+    const std::string valid = patchWith(kOutput, kProfile, fixtureText());
+    const std::string large = dir.write("large.json", valid);
+    std::filesystem::resize_file(large, kMaxPatchBytes + 1);  // sparse: no 4 MiB written
+    const std::string limit =
+        dir.write("limit.json", valid + std::string(kMaxPatchBytes - valid.size(), ' '));
+    std::filesystem::create_directory(dir.path() + "/folder.json");
+    struct Case {
+        std::string path;
+        std::string message;  // empty: read
+    };
+    const Case cases[] = {
+        {dir.path() + "/missing.json", "cannot open the patch file: "},
+        {dir.path() + "/folder.json", "the patch is not a regular file"},
+        {large, "the patch file holds 4194305 bytes, more than the 4194304 a patch may have"},
+        {limit, ""},
+    };
+    for (const Case& c : cases) {
+        Patch patch;
+        std::string error;
+        EXPECT_EQ(readPatchFile(c.path, patch, error), c.message.empty()) << c.path << error;
+        if (!c.message.empty()) {
+            EXPECT_EQ(error.substr(0, c.path.size() + 2 + c.message.size()),
+                      c.path + ": " + c.message);
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iostream>
 #include <vector>
 
 namespace dmx {
@@ -123,6 +127,119 @@ TEST(SafetyTest, FogInARoomStopsAfterItsMaximumOnTimeWhilePlaybackIsPaused) {
         room.frame(now, universes);
         EXPECT_EQ(universes.at(0)[19], expected) << "at " << now;
     }
+}
+
+// Attacks on the maximum on-time, played through a room at 44 frames a second: fog may be on
+// for at most max-on-seconds in any span of max-on-seconds plus its cool-down, whatever the
+// description asks and whatever the player does with media time and the output.
+TEST(SafetyTest, NoDescriptionOrPlayerKeepsFogOnLongerThanItsLimitAllows) {
+    constexpr double kFrame = 1.0 / 44.0;
+    constexpr double kMaxOn = 10.0;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, bool>> effects;  // (media time, activate)
+        std::function<double(double)> mediaAt;         // the player's media time at wall time
+        std::function<bool(double)> stopped;           // output switched off at wall time
+        double span;
+        double minOnSeconds;  // the guard must still let the fog run this long in all
+    };
+    std::vector<std::pair<double, bool>> blinking = {{0.0, true}};
+    for (int k = 1; k < 70; ++k) {
+        blinking.push_back({9.9 * k, false});
+        blinking.push_back({9.9 * k + kFrame, true});
+    }
+    const auto never = [](double) { return false; };
+    const auto wall = [](double now) { return now; };
+    const Case cases[] = {
+        {"the description blinks off for one frame every 9.9 s", blinking, wall, never, 600.0,
+         60.0},
+        {"the player scrubs back and forth across an off point",
+         {{0.0, true}, {100.0, false}},
+         [](double now) { return 91.0 + std::fmod(now, 9.9); },
+         never,
+         600.0,
+         10.0},
+        {"the player stops and restarts the output for one frame every 9.9 s",
+         {{0.0, true}},
+         wall,
+         [](double now) { return std::fmod(now, 9.9) < kFrame; },
+         600.0,
+         10.0},
+        {"the player stops the output for its cool-down every 20 s",
+         {{0.0, true}},
+         wall,
+         [](double now) { return std::fmod(now, 20.0) >= 10.0; },
+         600.0,
+         250.0},
+        {"output restarts long after a stop: the fog runs its full time again",
+         {{0.0, true}},
+         wall,
+         [](double now) { return now >= 3.0 && now < 1000.0; },
+         1100.0,
+         13.0},
+    };
+    for (const Case& c : cases) {
+        Patch patch = immersa::test::smallRoomPatch();
+        patch.profiles[2].maxOnSeconds = kMaxOn;
+        patch.fixtures.push_back(immersa::test::fixture("fog", EffectKind::Fog, "*", 20, 2));
+        immersa::test::EffectList effects;
+        for (const auto& [time, on] : c.effects) {
+            effects.add(EffectKind::Fog, time, {{"activate", on ? "true" : "false"}});
+        }
+        std::set<std::string> problems;
+        Room room(patch);
+        room.setTimelines(buildTimelines(patch, effects.pointers(), problems));
+        std::vector<char> on;  // per frame
+        std::vector<Universe> universes;
+        bool wasStopped = false;
+        for (long frame = 0; frame * kFrame < c.span; ++frame) {
+            const double now = frame * kFrame;
+            const bool stopped = c.stopped(now);
+            if (stopped && !wasStopped) {
+                room.outputStopped(now);
+            }
+            wasStopped = stopped;
+            if (stopped) {
+                on.push_back(0);
+                continue;
+            }
+            room.tick(c.mediaAt(now), now);
+            room.frame(now, universes);
+            on.push_back(universes.at(0)[19] != 0);
+        }
+        const std::size_t window = static_cast<std::size_t>((kMaxOn + kMaxOn) / kFrame);
+        std::size_t inWindow = 0;
+        std::size_t most = 0;
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < on.size(); ++i) {
+            inWindow += on[i];
+            total += on[i];
+            if (i >= window) {
+                inWindow -= on[i - window];
+            }
+            most = std::max(most, inWindow);
+        }
+        EXPECT_LE(most * kFrame, kMaxOn + kFrame)
+            << c.name << ": on " << most * kFrame << " s of a 20 s window";
+        EXPECT_GE(total * kFrame, c.minOnSeconds - 2 * kFrame) << c.name;
+        std::cout << "[          ] " << c.name << ": on " << 100.0 * total / on.size() << " % of "
+                  << c.span << " s\n";
+    }
+}
+
+TEST(SafetyTest, ACoolDownOfItsOwnKeepsFogOffThatLongAfterACut) {
+    Profile fog;
+    fog.maxOnSeconds = 5.0;
+    fog.coolDownSeconds = 30.0;
+    expectAllowed(fog, {{0.0, 1.0, 1.0},
+                        {5.0, 1.0, 0.0},
+                        {6.0, 0.0, 0.0},
+                        {34.9, 1.0, 0.0},  // asked off and on again, but 29.9 s after the cut
+                        {35.0, 1.0, 1.0},
+                        {36.0, 0.0, 0.0},
+                        {37.0, 1.0, 1.0},  // a short off: the same run, cut 5 s after 35
+                        {39.9, 1.0, 1.0},
+                        {40.0, 1.0, 0.0}});
 }
 
 TEST(SafetyTest, ProfilesWithoutLimitsPassEveryLevel) {

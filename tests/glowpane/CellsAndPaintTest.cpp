@@ -1,8 +1,8 @@
 // Colour cells, the location table, device types, attribute numbers, and what a paint draws.
 #include "DriverFixture.h"
 
-#include "NumberText.h"
 #include "PaintPlan.h"
+#include "common/NumberText.h"
 
 #include <immersa/ClassificationSchemes.h>
 
@@ -89,11 +89,14 @@ TEST_F(CellColours, DeviceTypesAreAppendedAfterWhatTheListHolds) {
     EXPECT_EQ(types, (std::vector<std::int32_t>{7, 100, 200, 300}));
 }
 
+// The rule of drivers/common/NumberText.h: atof's, but a number that is not finite counts as none
+// (a gauge level of NaN would reach the painter's conversion to whole pixels, undefined for it).
 TEST(NumberText, ReadsTheLeadingNumberLikeAtof) {
+    using immersa::drivers::readNumber;
     const std::pair<const char*, double> cases[] = {
-        {"40", 40.0},       {"0.5", 0.5}, {" 12", 12.0},  {"+3", 3.0},
-        {"-2.5e1x", -25.0}, {".5", 0.5},  {"1.5 s", 1.5}, {"", 0.0},
-        {"abc", 0.0},       {"-", 0.0},   {"+-1", 0.0},   {"\t\n7", 7.0},
+        {"40", 40.0}, {"0.5", 0.5},   {" 12", 12.0}, {"+3", 3.0},   {"-2.5e1x", -25.0},
+        {".5", 0.5},  {"1.5 s", 1.5}, {"", 0.0},     {"abc", 0.0},  {"-", 0.0},
+        {"+-1", 0.0}, {"\t\n7", 7.0}, {"nan", 0.0},  {"-inf", 0.0}, {"1e999", 0.0},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(readNumber(text), expected) << '"' << text << '"';

@@ -1,14 +1,17 @@
-// The plug-in's module through the address of one of its own functions (found under any file
-// name, and in a program that links the driver's code directly).
-#include "OwnModule.h"
+// The plug-in's own module file through the address of one of its own functions (found under any
+// file name). Header-only; the build puts this folder or posix/ on the include path.
+#ifndef IMMERSA_DRIVERS_OWNMODULE_H
+#define IMMERSA_DRIVERS_OWNMODULE_H
 
 #include <windows.h>
 
 #include <string>
 
-namespace glowpane {
+namespace immersa::drivers {
 
-bool findOwnModule(std::string& path) {
+// The path of the module this code was loaded from, in UTF-8 (the program's own when the driver's
+// code is linked into it directly). False when the system cannot tell.
+inline bool findOwnModule(std::string& path) {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(
             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -28,4 +31,6 @@ bool findOwnModule(std::string& path) {
     return true;
 }
 
-}  // namespace glowpane
+}  // namespace immersa::drivers
+
+#endif
