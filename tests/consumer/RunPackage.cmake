@@ -50,6 +50,9 @@ expect_all("the copyright file" "${copyright_lines}"
 set(home ${root}-home)
 file(REMOVE_RECURSE ${home} ${root}-host)
 file(MAKE_DIRECTORY ${home})
+# The host's description goes there too: the source tree may lie where nobody cannot read.
+file(COPY ${SOURCE_DIR}/breeze.xml DESTINATION ${home})
+set(breeze ${home}/breeze.xml)
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${root}-host -G Ninja -DCMAKE_PREFIX_PATH=${root}/usr
     -DCMAKE_CXX_COMPILER=${CXX})
 run(${CMAKE_COMMAND} --build ${root}-host)
@@ -84,7 +87,7 @@ expect_all("immersa --version as nobody" "${output}"
 run_as_nobody("immersa play" ${tool} play --step ${storm})
 expect_all("immersa play as nobody" "${output}" "Loaded device driver successfuly!\n"
            "Found handle of the module!\n" "Played 30.0 s: 301 ticks")
-run_as_nobody("a host" ${root}-host/consumer ${SOURCE_DIR}/breeze.xml)
+run_as_nobody("a host" ${root}-host/consumer ${breeze})
 expect_all("a host as nobody" "${output}" "Loaded device driver successfuly!\n"
            "played 16 ticks, effects at 3 of them\n"
            "Plug-in list: ${installed}/plugins.csv \\(the installation folder\\), "
@@ -101,7 +104,7 @@ run_as_nobody("immersa --version with a list of the user's" ${tool} --version)
 expect_all("immersa --version as nobody with a list of the user's" "${output}"
            "plug-in list: ${room}/plugins.csv \\(the user's room folder\\), plug-ins from "
            "${room}/plugins, then ${installed}/plugins\n")
-run_as_nobody("a host with a list of the user's" ${root}-host/consumer ${SOURCE_DIR}/breeze.xml)
+run_as_nobody("a host with a list of the user's" ${root}-host/consumer ${breeze})
 expect_all("a host as nobody with a list of the user's" "${output}"
            "No such device driver could be found: ghost.so\n"
            "cannot load ${installed}/plugins/ghost.so: "
