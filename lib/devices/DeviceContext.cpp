@@ -45,7 +45,8 @@ void DeviceContext::release() {
 }
 
 DeviceContext::~DeviceContext() {
-    for (auto& [address, registration] : drivers) {
+    for (auto& registered : drivers) {
+        Registration& registration = registered.second;
         registration.driver.reset();
         registration.deviceTypes.reset();
     }
@@ -84,7 +85,8 @@ void DeviceContext::keepModule(std::unique_ptr<platform::DynamicLibrary> module)
 std::vector<std::string> DeviceContext::collectErrorMessages() {
     std::vector<std::string> messages;
     std::lock_guard<std::mutex> guard(dispatchLock);
-    for (auto& [address, registration] : drivers) {
+    for (auto& registered : drivers) {
+        Registration& registration = registered.second;
         DeviceInterface& driver = *registration.driver;
         callDriver(registration.fileName, "hasError", [&] {
             if (driver.hasError()) {

@@ -26,7 +26,8 @@ void DeviceContext::forEachDeclaration(std::int32_t deviceType, const char* oper
 template <typename Call>
 void DeviceContext::forEachDeclarationLocked(std::int32_t deviceType, const char* operation,
                                              Call call) {
-    for (auto& [address, registration] : drivers) {
+    for (auto& registered : drivers) {
+        Registration& registration = registered.second;
         for (std::int32_t declared : *registration.deviceTypes) {
             if (declared == deviceType) {
                 callDriver(registration.fileName, operation, [&] { call(*registration.driver); });
@@ -48,7 +49,8 @@ int DeviceContext::setEffects(EffectList effects) {
     // Room to park the old list should a driver throw, made before any driver has the new one.
     partlyHandedOut.reserve(partlyHandedOut.size() + 1);
     int reached = 0;
-    for (auto& [address, registration] : drivers) {
+    for (auto& registered : drivers) {
+        Registration& registration = registered.second;
         if (callDriver(registration.fileName, "setEffects",
                        [&] { registration.driver->setEffects(pointers); })) {
             ++reached;
@@ -69,7 +71,8 @@ int DeviceContext::setEffects(EffectList effects) {
 bool DeviceContext::playAtTime(double time) {
     std::lock_guard<std::mutex> guard(dispatchLock);
     bool played = false;
-    for (auto& [address, registration] : drivers) {
+    for (auto& registered : drivers) {
+        Registration& registration = registered.second;
         bool answer = false;
         callDriver(registration.fileName, "playEffectAtTime",
                    [&] { answer = registration.driver->playEffectAtTime(time); });
@@ -82,7 +85,8 @@ bool DeviceContext::playAtTime(double time) {
 
 void DeviceContext::setVideoLength(double length) {
     std::lock_guard<std::mutex> guard(dispatchLock);
-    for (auto& [address, registration] : drivers) {
+    for (auto& registered : drivers) {
+        Registration& registration = registered.second;
         callDriver(registration.fileName, "setVideoLength",
                    [&] { registration.driver->setVideoLength(length); });
     }
@@ -90,7 +94,8 @@ void DeviceContext::setVideoLength(double length) {
 
 void DeviceContext::activateAll(bool on) {
     std::lock_guard<std::mutex> guard(dispatchLock);
-    for (auto& [address, registration] : drivers) {
+    for (auto& registered : drivers) {
+        Registration& registration = registered.second;
         callDriver(registration.fileName, "activateAllDevices",
                    [&] { registration.driver->activateAllDevices(on); });
     }
