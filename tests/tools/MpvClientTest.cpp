@@ -25,9 +25,11 @@
 
 namespace {
 
-using immersa::tool::JsonValue;
+using immersa::tool::Json;
+using immersa::tool::member;
 using immersa::tool::MpvClient;
 using immersa::tool::MpvMessage;
+using immersa::tool::textOf;
 
 bool sendAllBytes(int fd, const std::string& bytes) {
     std::size_t sent = 0;
@@ -68,9 +70,9 @@ class FakeMpv {
             while (recv(connection_, &c, 1, 0) == 1 && c != '\n') {
                 line += c;
             }
-            JsonValue request;
-            immersa::tool::readJson(line, request);
-            script(connection_, static_cast<long>(request["request_id"].number));
+            const Json request = immersa::tool::readMpvLine(line);
+            const Json& id = member(request, "request_id");
+            script(connection_, id.is_number_integer() ? id.get<long>() : -1);
         });
     }
 
@@ -134,9 +136,9 @@ TEST(MpvClient, EventsInTheSameWriteAsTheHandshakeReplyAreKept) {
 
     const std::vector<MpvMessage> messages = readUntilClosed(*client);
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0].body["name"].text, "time-pos");
-    EXPECT_EQ(messages[0].body["data"].number, 2.5);
-    EXPECT_EQ(messages[1].body["name"].text, "pause");
+    EXPECT_EQ(textOf(member(messages[0].body, "name")), "time-pos");
+    EXPECT_EQ(member(messages[0].body, "data"), 2.5);
+    EXPECT_EQ(textOf(member(messages[1].body, "name")), "pause");
     EXPECT_EQ(messages[2].event, "shutdown");
 }
 

@@ -29,37 +29,36 @@ std::unique_ptr<MpvClient> MpvClient::connect(const std::string& path, int answe
         return nullptr;
     }
     std::unique_ptr<MpvClient> client(new MpvClient(std::move(socket)));
-    const JsonValue reply =
-        client->request("[\"get_property\",\"working-directory\"]", answerTimeoutMs);
-    if (!reply.isObject() || !reply["error"].isString()) {
+    const Json reply =
+        client->request(Json::array({"get_property", "working-directory"}), answerTimeoutMs);
+    if (!member(reply, "error").is_string()) {
         problem = path + " is not an mpv socket (no answer in mpv's protocol)";
         return nullptr;
     }
-    client->workingDirectory_ = reply["data"].text;
+    client->workingDirectory_ = textOf(member(reply, "data"));
     return client;
 }
 
-bool MpvClient::send(const std::string& commandArray, long requestId) {
-    return socket_->sendAll("{\"command\":" + commandArray +
-                            ",\"request_id\":" + std::to_string(requestId) + "}\n");
+bool MpvClient::send(const Json& command, long requestId) {
+    const Json message = {{"command", command}, {"request_id", requestId}};
+    return socket_->sendAll(message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
 bool MpvClient::observe(const std::string& name, long id) {
-    return send("[\"observe_property\"," + std::to_string(id) + ",\"" + name + "\"]");
+    return send(Json::array({"observe_property", id, name}));
 }
 
 void MpvClient::takeLines(std::vector<MpvMessage>& messages, bool& sawGarbage) {
     std::size_t start = 0;
     for (std::size_t end; (end = received_.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        JsonValue value;
-        if (!readJson(std::string_view(received_).substr(start, end - start), value).empty() ||
-            !value.isObject()) {
+        Json value = readMpvLine(std::string_view(received_).substr(start, end - start));
+        if (!value.is_object()) {
             sawGarbage = true;
             continue;
         }
         MpvMessage message;
-        message.event = value["event"].text;
+        message.event = textOf(member(value, "event"));
         message.body = std::move(value);
         messages.push_back(std::move(message));
     }
@@ -91,9 +90,9 @@ bool MpvClient::readMessages(std::vector<MpvMessage>& messages) {
     return n != platform::kReadEnded;
 }
 
-JsonValue MpvClient::request(const std::string& commandArray, int timeoutMs) {
+Json MpvClient::request(const Json& command, int timeoutMs) {
     const long id = ++nextRequestId_;
-    if (!send(commandArray, id)) {
+    if (!send(command, id)) {
         return {};
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -107,12 +106,12 @@ JsonValue MpvClient::request(const std::string& commandArray, int timeoutMs) {
             std::vector<MpvMessage> messages;
             bool sawGarbage = false;
             takeLines(messages, sawGarbage);
-            JsonValue reply;
+            Json reply;
             bool replied = false;
             for (MpvMessage& message : messages) {
-                const JsonValue& requestId = message.body["request_id"];
-                if (!replied && message.isReply() && requestId.isNumber() &&
-                    static_cast<long>(requestId.number) == id) {
+                const Json& requestId = member(message.body, "request_id");
+                if (!replied && message.isReply() && requestId.is_number_integer() &&
+                    requestId.get<long long>() == id) {
                     reply = std::move(message.body);
                     replied = true;
                 } else if (kept_.size() < kMaxKeptMessages) {
