@@ -1,8 +1,10 @@
-// mpv's lines through nlohmann-json's parser, with a callback that bounds the depth and gives the
-// bytes that are not UTF-8 back to the strings.
+// mpv's lines through nlohmann-json's parser, into a builder of ours that bounds the depth and
+// gives the bytes that are not UTF-8 back to the strings.
 #include "MpvJson.h"
 
 #include "Utf8.h"
+
+#include <vector>
 
 namespace immersa::tool {
 
@@ -90,30 +92,84 @@ void restoreBytes(std::string& text) {
     text = std::move(out);
 }
 
+// Builds the value from the parser's events, as nlohmann-json's own builder does, but refuses a
+// container deeper than the bound at once (false stops the parser) and gives strings and member
+// names their bytes back. Pointers to the open containers stay valid: only the innermost one grows.
+class BoundedBuilder {
+  public:
+    explicit BoundedBuilder(Json& root) : root_(root) {}
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(Json::number_integer_t value) { return add(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return add(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return add(value); }
+    bool string(Json::string_t& value) {
+        restoreBytes(value);
+        return add(std::move(value));
+    }
+    bool binary(Json::binary_t&) { return false; }  // not in JSON text
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool key(Json::string_t& name) {
+        restoreBytes(name);
+        member_ = &(*open_.back())[std::move(name)];
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
+
+  private:
+    // Puts value where the text has it: the root, the next item of the innermost array, or the
+    // member of the innermost object whose name came last.
+    Json* place(Json&& value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& innermost = *open_.back();
+        if (innermost.is_array()) {
+            innermost.push_back(std::move(value));
+            return &innermost.back();
+        }
+        *member_ = std::move(value);
+        return member_;
+    }
+    template <typename Value>
+    bool add(Value&& value) {
+        place(Json(std::forward<Value>(value)));
+        return true;
+    }
+    bool open(Json&& container) {
+        if (open_.size() >= static_cast<std::size_t>(kMaxMpvJsonDepth)) {
+            return false;
+        }
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Json*> open_;
+    Json* member_ = nullptr;
+};
+
 }  // namespace
 
 Json readMpvLine(std::string_view line) {
     const std::size_t first = firstNeedingStandIn(line);
     const std::string rewritten = first == std::string_view::npos ? "" : withStandIns(line, first);
     const std::string_view text = first == std::string_view::npos ? line : rewritten;
-    bool tooDeep = false;
-    // The parser keeps its own stack of open containers rather than recursing; what lies deeper
-    // than the bound is dropped while it reads on, and the whole line refused after.
-    const Json::parser_callback_t check = [&tooDeep](int depth, Json::parse_event_t event,
-                                                     Json& parsed) {
-        if (event == Json::parse_event_t::object_start ||
-            event == Json::parse_event_t::array_start) {
-            if (depth >= kMaxMpvJsonDepth) {
-                tooDeep = true;
-                return false;
-            }
-        } else if (event == Json::parse_event_t::value && parsed.is_string()) {
-            restoreBytes(parsed.get_ref<std::string&>());
-        }
-        return true;
-    };
-    Json value = Json::parse(text.data(), text.data() + text.size(), check, false);
-    return tooDeep ? Json(Json::value_t::discarded) : value;
+    Json value;
+    BoundedBuilder builder(value);
+    if (!Json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
+        return Json(Json::value_t::discarded);
+    }
+    return value;
 }
 
 const Json& member(const Json& value, std::string_view name) {

@@ -21,7 +21,7 @@ constexpr int kMaxMpvJsonDepth = 64;
 // any locale). A discarded value (is_discarded()) when line is no JSON text or nests deeper than
 // kMaxMpvJsonDepth; never throws for what line holds. mpv writes a file name that is not UTF-8 with
 // its bytes as they are, which JSON does not allow: such bytes are accepted in strings and come
-// back as they were, so the path names the file. Member names are read as UTF-8 only.
+// back as they were (in member names too), so the path names the file.
 Json readMpvLine(std::string_view line);
 
 // The member name of value, or a null value when there is none or value is no object.
