@@ -86,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Json value = immersa::tool::readMpvLine(bytes.substr(start, end - start));
         if (!value.is_discarded()) {
             checkValues(value, 0);
-            // The first writing replaces bytes that are not UTF-8 by U+FFFD; from then on the text
-            // holds still.
-            const std::string once = written(value);
-            const Json again = immersa::tool::readMpvLine(once);
+            // The first writing replaces bytes that are not UTF-8 by U+FFFD (which can put member
+            // names in another order); from the second writing on the text holds still.
+            const Json again = immersa::tool::readMpvLine(written(value));
             check(!again.is_discarded());
-            check(written(again) == once);
+            const std::string twice = written(again);
+            check(written(immersa::tool::readMpvLine(twice)) == twice);
         }
         start = end + 1;
     }

@@ -92,11 +92,12 @@ TEST(FollowProtocol, AFileNameThatIsNotUtf8ComesBackWithItsOwnBytes) {
         EXPECT_EQ(textOf(member(value, "data")), name) << immersa::tool::terminalText(name);
         EXPECT_EQ(textOf(member(value, "name")), "path");
     }
-    // strings inside arrays and objects too
-    const Json list = readMpvLine("[\"\xe9\",{\"a\":\"\xe9\"}]");
+    // strings inside arrays and objects too, and member names
+    const Json list = readMpvLine("[\"\xe9\",{\"a\":\"\xe9\",\"caf\xe9\":1}]");
     ASSERT_TRUE(list.is_array());
     EXPECT_EQ(textOf(list[0]), "\xe9");
     EXPECT_EQ(textOf(member(list[1], "a")), "\xe9");
+    EXPECT_EQ(member(list[1], "caf\xe9"), 1);
 }
 
 TEST(FollowProtocol, TheDescriptionBesideAVideoIsFoundByItsName) {
