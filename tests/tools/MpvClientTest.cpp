@@ -142,6 +142,37 @@ TEST(MpvClient, EventsInTheSameWriteAsTheHandshakeReplyAreKept) {
     EXPECT_EQ(messages[2].event, "shutdown");
 }
 
+// What comes before the handshake's reply is kept for the follower, but a peer that sends large
+// events meanwhile cannot make the client keep them all (64 of 64 KiB here).
+TEST(MpvClient, EventsKeptWhileWaitingForAReplyAreBoundedInSize) {
+    immersa::test::TempDirectory folder;
+    const std::string path = folder.path() + "/mpv.sock";
+    constexpr std::size_t kLargeEvents = 64;
+    const std::string large =
+        R"({"event":"log-message","text":")" + std::string(65536, 'x') + "\"}\n";
+    FakeMpv mpv(path, [&](int connection, long requestId) {
+        std::string before = R"({"event":"property-change","id":1,"name":"time-pos","data":2.5})"
+                             "\n";
+        for (std::size_t i = 0; i < kLargeEvents; ++i) {
+            before += large;
+        }
+        sendAllBytes(connection, before + reply(requestId));
+        shutdown(connection, SHUT_WR);
+    });
+    std::string problem;
+    std::unique_ptr<MpvClient> client = MpvClient::connect(path, 5000, problem);
+    ASSERT_NE(client, nullptr) << problem;
+
+    const std::vector<MpvMessage> messages = readUntilClosed(*client);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(textOf(member(messages[0].body, "name")), "time-pos");
+    std::size_t keptText = 0;
+    for (const MpvMessage& message : messages) {
+        keptText += textOf(member(message.body, "text")).size();
+    }
+    EXPECT_LE(keptText, std::size_t{1} << 20) << messages.size() << " events kept";
+}
+
 // A peer that floods the socket with events as fast as it can write, up to a cap far above what
 // the follower needs to read meanwhile (a reader that drains the socket before handling anything
 // only comes back once the cap is reached).

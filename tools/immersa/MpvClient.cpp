@@ -15,6 +15,9 @@ constexpr std::size_t kReadBytes = 16384;
 // Events kept while a request waits for its reply. mpv sends a handful; a peer that floods
 // meanwhile loses the rest rather than filling the memory.
 constexpr std::size_t kMaxKeptMessages = 4096;
+// And their lines together: one line of the longest kind, so that a peer sending large events
+// meanwhile holds no more than that.
+constexpr std::size_t kMaxKeptBytes = kMaxLineBytes;
 
 }  // namespace
 
@@ -59,6 +62,7 @@ void MpvClient::takeLines(std::vector<MpvMessage>& messages, bool& sawGarbage) {
         }
         MpvMessage message;
         message.event = textOf(member(value, "event"));
+        message.lineBytes = end - start;
         message.body = std::move(value);
         messages.push_back(std::move(message));
     }
@@ -82,6 +86,7 @@ bool MpvClient::readMessages(std::vector<MpvMessage>& messages) {
     messages.insert(messages.end(), std::make_move_iterator(kept_.begin()),
                     std::make_move_iterator(kept_.end()));
     kept_.clear();
+    keptBytes_ = 0;
     // One read: what a flood sends beyond it waits in the socket until the caller has handled
     // these and comes back, so the caller keeps its pace and its memory stays bounded.
     const platform::ReadCount n = receiveSome();
@@ -114,7 +119,9 @@ Json MpvClient::request(const Json& command, int timeoutMs) {
                     requestId.get<long long>() == id) {
                     reply = std::move(message.body);
                     replied = true;
-                } else if (kept_.size() < kMaxKeptMessages) {
+                } else if (kept_.size() < kMaxKeptMessages &&
+                           keptBytes_ + message.lineBytes <= kMaxKeptBytes) {
+                    keptBytes_ += message.lineBytes;
                     kept_.push_back(std::move(message));  // those after the reply too
                 }
             }

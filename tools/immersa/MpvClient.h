@@ -17,8 +17,9 @@ namespace immersa::tool {
 // One message from mpv: an event (event names the kind: "property-change", "seek",
 // "playback-restart", "start-file", "end-file", "shutdown", ...) or the reply to a request.
 struct MpvMessage {
-    std::string event;  // empty for a reply
-    Json body;          // the whole object: "name", "data", "reason", "request_id", "error"
+    std::string event;          // empty for a reply
+    Json body;                  // the whole object: "name", "data", "reason", "request_id", "error"
+    std::size_t lineBytes = 0;  // the length of its line
     bool isReply() const { return event.empty(); }
 };
 
@@ -45,8 +46,8 @@ class MpvClient {
     // the socket.
     bool readMessages(std::vector<MpvMessage>& messages);
     // Sends the command and waits at most timeoutMs for its reply, keeping the events that come
-    // meanwhile or in the same read after the reply (up to a few thousand) for the next
-    // readMessages. The reply, or a null value when none came.
+    // meanwhile or in the same read after the reply (up to a few thousand, and a megabyte of
+    // lines) for the next readMessages. The reply, or a null value when none came.
     Json request(const Json& command, int timeoutMs);
 
     platform::WaitHandle waitHandle() const { return socket_->waitHandle(); }
@@ -63,6 +64,7 @@ class MpvClient {
     std::unique_ptr<platform::LocalSocket> socket_;
     std::string received_;
     std::vector<MpvMessage> kept_;
+    std::size_t keptBytes_ = 0;  // the length of kept_'s lines together
     long nextRequestId_ = 1000000;
     std::string workingDirectory_;
 };

@@ -15,7 +15,8 @@ namespace {
 // Each byte B of them becomes the private-use character U+10FF00 + B, written F4 8F (BE or BF)
 // (80 to BF), and every such character in a string read becomes B again. A real character of that
 // range in the line (U+10FF80 to U+10FFFF) goes in byte by byte too, so that it comes back whole.
-// mpv writes no character above U+001F as a \u escape, so no escape is taken for a stand-in.
+// A \u escape of a character of that range, which mpv never writes, reads as the stand-in it
+// looks like.
 constexpr unsigned char kStandInLead = 0xF4;
 constexpr unsigned char kStandInSecond = 0x8F;
 
