@@ -1,65 +1,79 @@
-// libFuzzer target: any bytes from mpv's socket, cut into lines as the follower cuts them, are
-// read by the tool's JSON reader without a crash, a hang or a leak; what it accepts writes back
-// (with the tool's JSON writer) as text it reads again, and again to the same text; and every
-// string in it, echoed to a terminal, holds no control byte.
-#include "JsonReader.h"
+// libFuzzer target: any bytes from mpv's socket, cut into lines as the follower cuts them, are read
+// by the tool's reading of mpv's lines without a crash, a hang or a leak; what it accepts nests no
+// deeper than its bound, writes back as text it reads to the same value, and holds strings that
+// the tool's own JSON writer turns into valid JSON and that echo to a terminal without a control
+// byte. The same bytes written into a string as mpv writes a file name come back exactly.
 #include "JsonText.h"
+#include "MpvJson.h"
 #include "TerminalText.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace {
 
-using immersa::tool::JsonValue;
+using immersa::tool::Json;
 
-std::string written(const JsonValue& value) {
-    switch (value.type) {
-        case JsonValue::Type::Null:
-            return "null";
-        case JsonValue::Type::Boolean:
-            return value.boolean ? "true" : "false";
-        case JsonValue::Type::Number:
-            return immersa::tool::jsonNumber(value.number);
-        case JsonValue::Type::String:
-            return immersa::tool::jsonString(value.text);
-        case JsonValue::Type::Array: {
-            std::string text = "[";
-            for (const JsonValue& item : value.items) {
-                text += (text.size() > 1 ? "," : "") + written(item);
-            }
-            return text + "]";
-        }
-        case JsonValue::Type::Object: {
-            std::string text = "{";
-            for (const auto& [name, member] : value.members) {
-                text += (text.size() > 1 ? "," : "") + immersa::tool::jsonString(name) + ":" +
-                        written(member);
-            }
-            return text + "}";
-        }
+void check(bool holds) {
+    if (!holds) {
+        __builtin_trap();
     }
-    return "";
 }
 
-void checkEchoedStrings(const JsonValue& value) {
-    if (value.isString()) {
-        for (const char c : immersa::tool::terminalText(value.text)) {
-            const unsigned char byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte == 0x7F) {
-                __builtin_trap();
-            }
+std::string written(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Dropping the bytes that are not UTF-8 and replacing them give the same text only when there are
+// none.
+bool isUtf8(const std::string& text) {
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::ignore) == written(Json(text));
+}
+
+// Checks every value in value, which lies at depth (containers around it).
+void checkValues(const Json& value, int depth) {
+    if (value.is_structured()) {
+        check(depth < immersa::tool::kMaxMpvJsonDepth);
+        for (const auto& item : value.items()) {
+            checkValues(item.value(), depth + 1);
+        }
+    } else if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        for (const char c : immersa::tool::terminalText(text)) {
+            const auto byte = static_cast<unsigned char>(c);
+            check(byte >= 0x20 && byte != 0x7F);
+        }
+        const Json again = Json::parse(immersa::tool::jsonString(text), nullptr, false);
+        check(again.is_string());
+        check(!isUtf8(text) || again == text);
+    } else if (value.is_number_float()) {
+        const double number = value.get<double>();
+        check(Json::parse(immersa::tool::jsonNumber(number), nullptr, false) == number);
+    }
+}
+
+// The string as mpv's JSON writer puts it: quotes, backslashes and control bytes escaped, every
+// other byte as it is, UTF-8 or not.
+std::string writtenAsMpvDoes(std::string_view bytes) {
+    std::string out = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += c;
         }
     }
-    for (const JsonValue& item : value.items) {
-        checkEchoedStrings(item);
-    }
-    for (const auto& member : value.members) {
-        checkEchoedStrings(member.second);
-    }
+    return out + "\"";
 }
 
 }  // namespace
@@ -69,22 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t start = 0;
     while (start <= bytes.size()) {
         const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        JsonValue value;
-        if (immersa::tool::readJson(bytes.substr(start, end - start), value).empty()) {
-            // The first writing replaces invalid UTF-8 by escaped U+FFFD, which reads back as the
-            // character itself; from the second writing on the text holds still.
-            JsonValue again;
-            JsonValue third;
-            if (!immersa::tool::readJson(written(value), again).empty()) {
-                __builtin_trap();
-            }
+        const Json value = immersa::tool::readMpvLine(bytes.substr(start, end - start));
+        if (!value.is_discarded()) {
+            checkValues(value, 0);
+            // The first writing replaces bytes that are not UTF-8 by U+FFFD (which can put member
+            // names in another order); from the second writing on the text holds still.
+            const Json again = immersa::tool::readMpvLine(written(value));
+            check(!again.is_discarded());
             const std::string twice = written(again);
-            if (!immersa::tool::readJson(twice, third).empty() || written(third) != twice) {
-                __builtin_trap();
-            }
-            checkEchoedStrings(value);
+            check(written(immersa::tool::readMpvLine(twice)) == twice);
         }
         start = end + 1;
     }
+    const Json path = immersa::tool::readMpvLine(R"({"event":"property-change","data":)" +
+                                                 writtenAsMpvDoes(bytes) + "}");
+    check(immersa::tool::textOf(immersa::tool::member(path, "data")) == bytes);
     return 0;
 }

@@ -30,6 +30,7 @@
 
 namespace {
 
+using immersa::tool::Json;
 using immersa::tool::MpvClient;
 using immersa::tool::MpvMessage;
 namespace platform = immersa::tool::platform;
@@ -57,21 +58,21 @@ struct HandOff {
 // The part of the run the script is in, for the report.
 struct Step {
     double at;  // seconds into the run
-    const char* command;
+    Json command;
 };
 
 // Wall seconds into the run, command: a minute of watching with everything a viewer does.
 std::vector<Step> script(double seconds) {
     const double s = seconds / 60.0;
-    return {{0.0 * s, R"(["set_property","pause",false])"},
-            {10.0 * s, R"(["set_property","pause",true])"},
-            {13.0 * s, R"(["set_property","pause",false])"},
-            {20.0 * s, R"(["seek",40,"absolute"])"},
-            {28.0 * s, R"(["seek",10,"absolute"])"},
-            {35.0 * s, R"(["set_property","speed",2.0])"},
-            {45.0 * s, R"(["set_property","speed",1.0])"},
-            {50.0 * s, R"(["seek",5,"absolute"])"},
-            {60.0 * s, R"(["quit"])"}};
+    return {{0.0 * s, Json::array({"set_property", "pause", false})},
+            {10.0 * s, Json::array({"set_property", "pause", true})},
+            {13.0 * s, Json::array({"set_property", "pause", false})},
+            {20.0 * s, Json::array({"seek", 40, "absolute"})},
+            {28.0 * s, Json::array({"seek", 10, "absolute"})},
+            {35.0 * s, Json::array({"set_property", "speed", 2.0})},
+            {45.0 * s, Json::array({"set_property", "speed", 1.0})},
+            {50.0 * s, Json::array({"seek", 5, "absolute"})},
+            {60.0 * s, Json::array({"quit"})}};
 }
 
 std::unique_ptr<MpvClient> connectWhenReady(const std::string& socket) {
@@ -99,19 +100,20 @@ void record(MpvClient& recorder, std::vector<Report>& reports) {
         open = recorder.readMessages(messages);
         const double at = now();
         for (const MpvMessage& message : messages) {
-            const auto& data = message.body["data"];
-            const std::string& name = message.body["name"].text;
+            const Json& data = immersa::tool::member(message.body, "data");
+            const std::string& name =
+                immersa::tool::textOf(immersa::tool::member(message.body, "name"));
             if (message.event == "seek") {
                 reports.push_back({at, Report::Seek, 0});
             } else if (message.event == "playback-restart") {
                 reports.push_back({at, Report::Restart, 0});
             } else if (message.event == "property-change" && name == "time-pos" &&
-                       data.isNumber()) {
-                reports.push_back({at, Report::Position, data.number});
-            } else if (message.event == "property-change" && name == "speed" && data.isNumber()) {
-                reports.push_back({at, Report::Speed, data.number});
-            } else if (message.event == "property-change" && name == "pause" && data.isBoolean()) {
-                reports.push_back({at, Report::Pause, data.boolean ? 1.0 : 0.0});
+                       data.is_number()) {
+                reports.push_back({at, Report::Position, data.get<double>()});
+            } else if (message.event == "property-change" && name == "speed" && data.is_number()) {
+                reports.push_back({at, Report::Speed, data.get<double>()});
+            } else if (message.event == "property-change" && name == "pause" && data.is_boolean()) {
+                reports.push_back({at, Report::Pause, data.get<bool>() ? 1.0 : 0.0});
             }
         }
     }

@@ -37,7 +37,7 @@ MpvPlayer::MpvPlayer(const std::vector<std::string>& videos,
         throw std::runtime_error("mpv did not open its socket: " + problem);
     }
     // seeks fail until the first video has been opened
-    while (!property("time-pos").isNumber()) {
+    while (!property("time-pos").is_number()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             throw std::runtime_error("mpv did not open " + videos.front());
         }
@@ -47,23 +47,24 @@ MpvPlayer::MpvPlayer(const std::vector<std::string>& videos,
 
 MpvPlayer::~MpvPlayer() {
     if (control_ != nullptr) {
-        control_->send("[\"quit\"]");
+        control_->send(tool::Json::array({"quit"}));
     }
     waitForExit(5000);
 }
 
-void MpvPlayer::command(const std::string& commandArray) {
-    const tool::JsonValue reply = control_->request(commandArray, 5000);
-    if (reply["error"].text != "success") {
-        throw std::runtime_error("mpv refused " + commandArray + ": " + reply["error"].text);
+void MpvPlayer::command(const tool::Json& command) {
+    const tool::Json reply = control_->request(command, 5000);
+    const std::string& error = tool::textOf(tool::member(reply, "error"));
+    if (error != "success") {
+        throw std::runtime_error("mpv refused " + command.dump() + ": " + error);
     }
     // The control connection's events are of no interest; dropping them keeps memory flat.
     std::vector<tool::MpvMessage> ignored;
     control_->readMessages(ignored);
 }
 
-tool::JsonValue MpvPlayer::property(const std::string& name) {
-    return control_->request("[\"get_property\",\"" + name + "\"]", 5000)["data"];
+tool::Json MpvPlayer::property(const std::string& name) {
+    return tool::member(control_->request(tool::Json::array({"get_property", name}), 5000), "data");
 }
 
 bool MpvPlayer::waitForExit(int timeoutMs) {

@@ -6,8 +6,8 @@
 
 #include "TempDirectory.h"
 
-#include "JsonReader.h"
 #include "MpvClient.h"
+#include "MpvJson.h"
 #include "platform/ChildProcess.h"
 
 #include <memory>
@@ -29,10 +29,11 @@ class MpvPlayer {
     MpvPlayer& operator=(const MpvPlayer&) = delete;
 
     const std::string& socket() const { return socket_; }
-    // Runs a command (its JSON array) and throws unless mpv answers "success".
-    void command(const std::string& commandArray);
+    // Runs a command (its array: Json::array({"seek", 2.5, "absolute"})) and throws unless mpv
+    // answers "success".
+    void command(const tool::Json& command);
     // A property's current value (null when mpv has none).
-    tool::JsonValue property(const std::string& name);
+    tool::Json property(const std::string& name);
     // Waits at most timeoutMs for mpv to end; true when it has.
     bool waitForExit(int timeoutMs);
 

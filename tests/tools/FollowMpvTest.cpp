@@ -34,10 +34,11 @@ using immersa::test::BackgroundProgram;
 using immersa::test::MpvPlayer;
 using immersa::test::ProcessResult;
 using immersa::test::runProcess;
+using immersa::tool::Json;
 
 const std::string kTool = IMMERSA_TOOL_PATH;
 const std::string kExamples = IMMERSA_EXAMPLES_DIR;
-const std::string kPlay = R"(["set_property","pause",false])";
+const Json kPlay = Json::array({"set_property", "pause", false});
 
 // A description with a wind effect at each of the times, given in tenths of a second.
 std::string windAt(const std::vector<int>& tenths) {
@@ -111,6 +112,15 @@ class FollowMpv : public testing::Test {
         return follower;
     }
 
+    // Follows mpv playing film from its start to its end; what the follower printed and returned.
+    ProcessResult followToTheEnd(const std::string& film) {
+        MpvPlayer mpv({film}, {"--pause"});
+        auto follower = follow(mpv);
+        mpv.command(kPlay);
+        EXPECT_TRUE(mpv.waitForExit(10000)) << "mpv did not reach the end of " << film;
+        return follower->finish(5000);
+    }
+
     std::string video(const std::string& name, double seconds) {
         return immersa::test::makeTestVideo(media.path(), name, seconds);
     }
@@ -130,11 +140,7 @@ class FollowMpv : public testing::Test {
 TEST_F(FollowMpv, FollowsPlaybackToTheEndWithTheSidecarThenSwitchesOff) {
     const std::string film = video("film.mkv", 2);
     const std::string sidecar = media.write("film.sem.xml", windAt({5, 10, 15}));
-    MpvPlayer mpv({film}, {"--pause"});
-    auto follower = follow(mpv);
-    mpv.command(kPlay);
-    ASSERT_TRUE(mpv.waitForExit(10000));
-    const ProcessResult run = follower->finish(5000);
+    const ProcessResult run = followToTheEnd(film);
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "Following mpv: " + film + " with " + sidecar)) << run.out;
@@ -166,21 +172,21 @@ TEST_F(FollowMpv, PauseHoldsTheTimeAndEachSeekArrivesAsOneJump) {
     MpvPlayer mpv({film}, {"--pause"});
     auto follower = follow(mpv);
 
-    mpv.command(R"(["seek",2.5,"absolute"])");
+    mpv.command(Json::array({"seek", 2.5, "absolute"}));
     ASSERT_TRUE(reaches(2.5));
     // paused: the time keeps coming, unchanged
     ASSERT_TRUE(eventually([&] {
         const std::vector<double> times = dispatched();
         return std::count(times.begin(), times.end(), 2.5) >= 4;
     }));
-    mpv.command(R"(["seek",0.5,"absolute"])");
+    mpv.command(Json::array({"seek", 0.5, "absolute"}));
     ASSERT_TRUE(reaches(0.5));
     mpv.command(kPlay);
     ASSERT_TRUE(eventually([&] { return lastDispatched() >= 1.2; }));
     const double beforeSeek = lastDispatched();
-    mpv.command(R"(["seek",3.5,"absolute"])");  // while playing
+    mpv.command(Json::array({"seek", 3.5, "absolute"}));  // while playing
     ASSERT_TRUE(eventually([&] { return lastDispatched() >= 3.5; }));
-    mpv.command(R"(["quit"])");
+    mpv.command(Json::array({"quit"}));
     const ProcessResult run = follower->finish(5000);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 
@@ -215,11 +221,11 @@ TEST_F(FollowMpv, KeepsToMpvAtDoubleSpeed) {
     // wherever mpv is, the driver is within a few frames of it (the rounding to tenths included)
     for (int sample = 0; sample < 5; ++sample) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        const immersa::tool::JsonValue position = mpv.property("time-pos");
-        if (!position.isNumber()) {
+        const Json position = mpv.property("time-pos");
+        if (!position.is_number()) {
             break;  // the end came first
         }
-        EXPECT_NEAR(lastDispatched(), position.number, 0.3) << "sample " << sample;
+        EXPECT_NEAR(lastDispatched(), position.get<double>(), 0.3) << "sample " << sample;
     }
     ASSERT_TRUE(mpv.waitForExit(10000));
     EXPECT_EQ(follower->finish(5000).exitStatus, 0);
@@ -238,11 +244,11 @@ TEST_F(FollowMpv, AtTheEndOfAVideoMpvKeepsOpenTheRoomIsOffUntilPlaybackGoesOn) {
     const std::size_t ticksAtTheEnd = dispatched().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(dispatched().size(), ticksAtTheEnd) << "nothing is played while the room is off";
-    mpv.command(R"(["seek",0.2,"absolute"])");
+    mpv.command(Json::array({"seek", 0.2, "absolute"}));
     EXPECT_TRUE(reaches(0.2));
     EXPECT_EQ(journal.linesWith("alpha#1 activateAllDevices 1").size(), 2u)
         << "on at the start, and again";
-    mpv.command(R"(["quit"])");
+    mpv.command(Json::array({"quit"}));
     EXPECT_EQ(follower->finish(5000).exitStatus, 0);
 }
 
@@ -259,7 +265,7 @@ TEST_F(FollowMpv, StoppedByASignalItSwitchesTheRoomOffAndLeavesMpvPlaying) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "alpha#1 activateAllDevices 0");
     EXPECT_EQ(lines.back(), "alpha#1 destroyed");
-    EXPECT_TRUE(mpv.property("time-pos").isNumber()) << "mpv is not the follower's to end";
+    EXPECT_TRUE(mpv.property("time-pos").is_number()) << "mpv is not the follower's to end";
 }
 
 TEST_F(FollowMpv, APlaylistOfTwoVideosLoadsTheDescriptionBesideEach) {
@@ -289,11 +295,7 @@ TEST_F(FollowMpv, APlaylistOfTwoVideosLoadsTheDescriptionBesideEach) {
 
 TEST_F(FollowMpv, AVideoWithoutADescriptionPlaysNoEffectsAndSaysWhy) {
     const std::string film = video("bare.mkv", 1);
-    MpvPlayer mpv({film}, {"--pause"});
-    auto follower = follow(mpv);
-    mpv.command(kPlay);
-    ASSERT_TRUE(mpv.waitForExit(10000));
-    const ProcessResult run = follower->finish(5000);
+    const ProcessResult run = followToTheEnd(film);
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(contains(run.err, "no description beside " + film + " (looked for " + media.path() +
@@ -309,7 +311,7 @@ TEST_F(FollowMpv, ControlBytesInTheVideosNameReachTheTerminalEscaped) {
     const std::string film = video("storm\x1b]0;owned\x07\x1b[31m\rforged.mkv", 1);
     MpvPlayer mpv({film}, {"--pause"});
     auto follower = follow(mpv, {}, false);
-    mpv.command(R"(["quit"])");
+    mpv.command(Json::array({"quit"}));
     const ProcessResult run = follower->finish(5000);
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -319,6 +321,19 @@ TEST_F(FollowMpv, ControlBytesInTheVideosNameReachTheTerminalEscaped) {
     for (const std::string& printed : {run.out, run.err}) {
         EXPECT_EQ(printed.find_first_of("\x1b\x07\r"), std::string::npos) << printed;
     }
+}
+
+TEST_F(FollowMpv, AVideoWhoseNameIsNotUtf8PlaysItsSidecar) {
+    // Latin-1 "café": mpv sends the name's bytes as they are, which is no valid JSON
+    const std::string film = video("caf\xe9.mkv", 2);
+    media.write("caf\xe9.sem.xml", windAt({5}));
+    const ProcessResult run = followToTheEnd(film);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "Following mpv: " + media.path() + "/caf\\xe9.mkv with " +
+                                      media.path() + "/caf\\xe9.sem.xml"))
+        << run.out << run.err;
+    EXPECT_EQ(journal.linesWith("played 0.5:Wind").size(), 1u);
 }
 
 TEST_F(FollowMpv, ADescriptionFromAWebServerIsKeptForTheVideoInsteadOfTheSidecar) {
@@ -335,9 +350,9 @@ TEST_F(FollowMpv, ADescriptionFromAWebServerIsKeptForTheVideoInsteadOfTheSidecar
         journal.clear();
         MpvPlayer mpv({film}, {"--pause"});
         auto follower = follow(mpv, description);
-        mpv.command(R"(["seek",1.0,"absolute"])");
+        mpv.command(Json::array({"seek", 1.0, "absolute"}));
         EXPECT_TRUE(reaches(1.0)) << description.back();
-        mpv.command(R"(["quit"])");
+        mpv.command(Json::array({"quit"}));
         const ProcessResult run = follower->finish(5000);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(journal.linesWith("alpha#1 setEffects 3 0.3 0.6 0.9").size(), 1u)
@@ -353,9 +368,9 @@ TEST_F(FollowMpv, TheOffsetShiftsTheEffectsAgainstThePicture) {
         journal.clear();
         MpvPlayer mpv({film}, {"--pause"});
         auto follower = follow(mpv, {"--offset", offset}, false);
-        mpv.command(R"(["seek",2.5,"absolute"])");
+        mpv.command(Json::array({"seek", 2.5, "absolute"}));
         EXPECT_TRUE(reaches(expected)) << "offset " << offset << ": " << lastDispatched();
-        mpv.command(R"(["quit"])");
+        mpv.command(Json::array({"quit"}));
         EXPECT_EQ(follower->finish(5000).exitStatus, 0);
     }
 }
@@ -496,9 +511,9 @@ TEST_F(FollowColour, TheLightsTakeTheColoursOfThePictureMpvShowsThroughSeeks) {
     MpvPlayer mpv({film}, {"--pause"});
     auto follower = follow(mpv);
     EXPECT_TRUE(eventually([&] { return lastColour() == "red"; })) << lastColour();
-    mpv.command(R"(["seek",2.5,"absolute"])");
+    mpv.command(Json::array({"seek", 2.5, "absolute"}));
     EXPECT_TRUE(eventually([&] { return lastColour() == "blue"; })) << lastColour();
-    mpv.command(R"(["seek",1.5,"absolute"])");
+    mpv.command(Json::array({"seek", 1.5, "absolute"}));
     EXPECT_TRUE(eventually([&] { return lastColour() == "lime"; })) << lastColour();
     mpv.command(kPlay);
     ASSERT_TRUE(mpv.waitForExit(10000));
@@ -597,16 +612,16 @@ TEST_F(FollowMpv, TheLightsGetTheVeryFrameMpvShows) {
     MpvPlayer mpv({film}, {"--pause"});
     auto follower = follow(mpv);
     EXPECT_TRUE(eventually([&] { return lastFrameNumber() == 0; })) << lastFrameNumber();
-    const std::pair<const char*, int> seeks[] = {{R"(["seek",1.24,"absolute"])", 31},
-                                                 {R"(["seek",0.56,"absolute"])", 14},
-                                                 {R"(["seek",1.6,"absolute"])", 40},
-                                                 {R"(["frame-step"])", 41}};
+    const std::pair<Json, int> seeks[] = {{Json::array({"seek", 1.24, "absolute"}), 31},
+                                          {Json::array({"seek", 0.56, "absolute"}), 14},
+                                          {Json::array({"seek", 1.6, "absolute"}), 40},
+                                          {Json::array({"frame-step"}), 41}};
     for (const auto& [command, frame] : seeks) {
         mpv.command(command);
         EXPECT_TRUE(eventually([&] { return lastFrameNumber() == frame; }))
-            << command << ": " << lastFrameNumber();
+            << command.dump() << ": " << lastFrameNumber();
     }
-    mpv.command(R"(["quit"])");
+    mpv.command(Json::array({"quit"}));
     EXPECT_EQ(follower->finish(5000).exitStatus, 0);
 }
 

@@ -1,7 +1,7 @@
 // What the follower reads: mpv's JSON lines, and the names of the descriptions beside a video;
 // and what it writes: numbers whatever the locale, player text escaped for the terminal.
 #include "FrameDecoder.h"
-#include "JsonReader.h"
+#include "MpvJson.h"
 #include "NumberText.h"
 #include "SidecarDescription.h"
 #include "TerminalText.h"
@@ -18,50 +18,86 @@
 
 namespace {
 
-using immersa::tool::JsonValue;
-using immersa::tool::readJson;
+using immersa::tool::Json;
+using immersa::tool::member;
+using immersa::tool::readMpvLine;
+using immersa::tool::textOf;
 
 TEST(FollowProtocol, ReadsMpvsEventsAndReplies) {
-    JsonValue value;
-    ASSERT_EQ(
-        readJson(R"({"event":"property-change","id":1,"name":"time-pos","data":2.560000})", value),
-        "");
-    EXPECT_EQ(value["event"].text, "property-change");
-    EXPECT_EQ(value["data"].number, 2.56);
-    EXPECT_TRUE(value["missing"].isNull());
+    Json value =
+        readMpvLine(R"({"event":"property-change","id":1,"name":"time-pos","data":2.560000})");
+    EXPECT_EQ(textOf(member(value, "event")), "property-change");
+    EXPECT_EQ(member(value, "data"), 2.56);
+    EXPECT_TRUE(member(value, "missing").is_null());
+    EXPECT_EQ(textOf(member(value, "data")), "") << "a number has no text";
 
-    ASSERT_EQ(readJson(R"( {"data":"/films/\u00e9t\u00e9 \ud83c\udf1e.mkv","request_id":7,)"
-                       R"("error":"success","list":[true,false,null,-1.5e2]} )",
-                       value),
-              "");
-    EXPECT_EQ(value["data"].text, "/films/\xc3\xa9t\xc3\xa9 \xf0\x9f\x8c\x9e.mkv");
-    EXPECT_EQ(value["request_id"].number, 7.0);
-    ASSERT_EQ(value["list"].items.size(), 4u);
-    EXPECT_TRUE(value["list"].items[0].boolean);
-    EXPECT_TRUE(value["list"].items[2].isNull());
-    EXPECT_EQ(value["list"].items[3].number, -150.0);
+    value = readMpvLine(R"( {"data":"/films/\u00e9t\u00e9 \ud83c\udf1e\u001b.mkv","request_id":7,)"
+                        R"("error":"success","list":[true,false,null,-1.5e2]} )");
+    EXPECT_EQ(textOf(member(value, "data")), "/films/\xc3\xa9t\xc3\xa9 \xf0\x9f\x8c\x9e\x1b.mkv");
+    EXPECT_EQ(member(value, "request_id"), 7);
+    EXPECT_EQ(member(value, "list"), Json::array({true, false, nullptr, -150.0}));
+    EXPECT_TRUE(member(member(value, "list"), "0").is_null()) << "an array has no members";
 }
 
-TEST(FollowProtocol, RefusesWhatIsNotJsonWithoutTouchingTheValue) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", "unexpected end"},
-        {"{\"a\":1", "unexpected end"},
-        {"{\"a\":1}x", "unexpected 'x' at byte 7"},
-        {"[01]", "unexpected '1' at byte 2"},
-        {"[1.]", "bad number at byte 1"},
-        {"\"tab\there\"", "control character in a string at byte 4"},
-        {"\"\\ud800\"", "lone surrogate in a string"},
-        {"\"\\x\"", "unknown escape \\x"},
-        {"[1e999]", "number out of range at byte 1"},
-        {std::string(100, '['), "nesting deeper than 64 levels"},
-        {"PNG\x89\x01", "unexpected 'P' at byte 0"},
+std::string nested(int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']');
+}
+
+TEST(FollowProtocol, RefusesWhatIsNotJsonAndWhatNestsTooDeep) {
+    const std::string refused[] = {
+        "",
+        "{\"a\":1",
+        "{\"a\":1}x",
+        "{\"a\":1}\n{\"b\":2}",
+        "[01]",
+        "[1.]",
+        "\"tab\there\"",
+        "\"\\ud800\"",
+        "\"\\x\"",
+        "[1e999]",
+        "{\"a\":1} // a comment",
+        "PNG\x89\x01",
+        "{\"a\":1}\xff",
+        "[\"a\",\xe9]",
+        nested(immersa::tool::kMaxMpvJsonDepth + 1),
+        "{\"a\":" + nested(immersa::tool::kMaxMpvJsonDepth) + "}",
+        // deep enough to overflow the stack of a reader that recursed on it
+        std::string(1 << 20, '['),
     };
-    for (const auto& [text, problem] : cases) {
-        JsonValue value;
-        value.number = 42;
-        EXPECT_EQ(readJson(text, value), problem) << text;
-        EXPECT_EQ(value.number, 42) << text;
+    for (const std::string& text : refused) {
+        EXPECT_TRUE(readMpvLine(text).is_discarded()) << text.substr(0, 80);
     }
+    const Json deepest = readMpvLine(nested(immersa::tool::kMaxMpvJsonDepth));
+    ASSERT_TRUE(deepest.is_array());
+    EXPECT_FALSE(
+        readMpvLine("{\"a\":" + nested(immersa::tool::kMaxMpvJsonDepth - 1) + "}").is_discarded());
+}
+
+// mpv writes a file name as its bytes, UTF-8 or not (it escapes only quotes, backslashes and
+// control bytes): the follower must get those bytes back to find the file and its description.
+TEST(FollowProtocol, AFileNameThatIsNotUtf8ComesBackWithItsOwnBytes) {
+    const std::string names[] = {
+        "/films/caf\xe9.mkv",                 // Latin-1
+        "\xff\xfe\x80\xbf",                   // stray bytes, the highest and lowest
+        "cut \xc3",                           // a sequence cut short
+        "\xc0\xaf \xed\xa0\x80",              // an overlong form, a surrogate
+        "\xf4\x8f\xbf\xbf \xf4\x8f\xbe\x80",  // real characters of the stand-ins' range
+        "\xf4\x8f\xbe\xe9",                   // a stand-in cut short by a Latin-1 byte
+        "\xc3\xa9t\xc3\xa9 \xe9t\xe9",        // UTF-8 and Latin-1 in one name
+    };
+    for (const std::string& name : names) {
+        const Json value =
+            readMpvLine(R"({"event":"property-change","name":"path","data":")" + name + R"("})");
+        EXPECT_EQ(textOf(member(value, "data")), name) << immersa::tool::terminalText(name);
+        EXPECT_EQ(textOf(member(value, "name")), "path");
+    }
+    // strings inside arrays and objects too, and member names
+    const Json list = readMpvLine("[\"\xe9\",{\"a\":\"\xe9\",\"caf\xe9\":1}]");
+    ASSERT_TRUE(list.is_array());
+    EXPECT_EQ(textOf(list[0]), "\xe9");
+    EXPECT_EQ(textOf(member(list[1], "a")), "\xe9");
+    EXPECT_EQ(member(list[1], "caf\xe9"), 1);
 }
 
 TEST(FollowProtocol, TheDescriptionBesideAVideoIsFoundByItsName) {
@@ -155,9 +191,7 @@ TEST(FollowProtocol, NumbersReadAndWriteWithAPointInALocaleThatUsesAComma) {
     std::snprintf(written, sizeof written, "%.1f", 1.5);
     ASSERT_EQ(std::string(written), "1,5") << "the locale is not in force";
 
-    immersa::tool::JsonValue value;
-    ASSERT_EQ(immersa::tool::readJson(R"({"data":2.560000})", value), "");
-    EXPECT_EQ(value["data"].number, 2.56);
+    EXPECT_EQ(member(readMpvLine(R"({"data":2.560000})"), "data"), 2.56);
 
     double offset = 0.0;
     EXPECT_TRUE(immersa::tool::readDecimal("-0.25", offset));

@@ -25,9 +25,11 @@
 
 namespace {
 
-using immersa::tool::JsonValue;
+using immersa::tool::Json;
+using immersa::tool::member;
 using immersa::tool::MpvClient;
 using immersa::tool::MpvMessage;
+using immersa::tool::textOf;
 
 bool sendAllBytes(int fd, const std::string& bytes) {
     std::size_t sent = 0;
@@ -68,9 +70,9 @@ class FakeMpv {
             while (recv(connection_, &c, 1, 0) == 1 && c != '\n') {
                 line += c;
             }
-            JsonValue request;
-            immersa::tool::readJson(line, request);
-            script(connection_, static_cast<long>(request["request_id"].number));
+            const Json request = immersa::tool::readMpvLine(line);
+            const Json& id = member(request, "request_id");
+            script(connection_, id.is_number_integer() ? id.get<long>() : -1);
         });
     }
 
@@ -134,10 +136,41 @@ TEST(MpvClient, EventsInTheSameWriteAsTheHandshakeReplyAreKept) {
 
     const std::vector<MpvMessage> messages = readUntilClosed(*client);
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0].body["name"].text, "time-pos");
-    EXPECT_EQ(messages[0].body["data"].number, 2.5);
-    EXPECT_EQ(messages[1].body["name"].text, "pause");
+    EXPECT_EQ(textOf(member(messages[0].body, "name")), "time-pos");
+    EXPECT_EQ(member(messages[0].body, "data"), 2.5);
+    EXPECT_EQ(textOf(member(messages[1].body, "name")), "pause");
     EXPECT_EQ(messages[2].event, "shutdown");
+}
+
+// What comes before the handshake's reply is kept for the follower, but a peer that sends large
+// events meanwhile cannot make the client keep them all (64 of 64 KiB here).
+TEST(MpvClient, EventsKeptWhileWaitingForAReplyAreBoundedInSize) {
+    immersa::test::TempDirectory folder;
+    const std::string path = folder.path() + "/mpv.sock";
+    constexpr std::size_t kLargeEvents = 64;
+    const std::string large =
+        R"({"event":"log-message","text":")" + std::string(65536, 'x') + "\"}\n";
+    FakeMpv mpv(path, [&](int connection, long requestId) {
+        std::string before = R"({"event":"property-change","id":1,"name":"time-pos","data":2.5})"
+                             "\n";
+        for (std::size_t i = 0; i < kLargeEvents; ++i) {
+            before += large;
+        }
+        sendAllBytes(connection, before + reply(requestId));
+        shutdown(connection, SHUT_WR);
+    });
+    std::string problem;
+    std::unique_ptr<MpvClient> client = MpvClient::connect(path, 5000, problem);
+    ASSERT_NE(client, nullptr) << problem;
+
+    const std::vector<MpvMessage> messages = readUntilClosed(*client);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(textOf(member(messages[0].body, "name")), "time-pos");
+    std::size_t keptText = 0;
+    for (const MpvMessage& message : messages) {
+        keptText += textOf(member(message.body, "text")).size();
+    }
+    EXPECT_LE(keptText, std::size_t{1} << 20) << messages.size() << " events kept";
 }
 
 // A peer that floods the socket with events as fast as it can write, up to a cap far above what

@@ -106,7 +106,7 @@ int Follower::run(const std::atomic<bool>& stop) {
 void Follower::handle(const MpvMessage& message, double now) {
     const std::string& event = message.event;
     if (event == "property-change") {
-        handleProperty(message.body["name"].text, message.body["data"], now);
+        handleProperty(textOf(member(message.body, "name")), member(message.body, "data"), now);
     } else if (event == "seek") {
         clock_.reportSeekStarted();
     } else if (event == "playback-restart") {
@@ -120,33 +120,33 @@ void Follower::handle(const MpvMessage& message, double now) {
     }
 }
 
-void Follower::handleProperty(const std::string& name, const JsonValue& data, double now) {
+void Follower::handleProperty(const std::string& name, const Json& data, double now) {
     if (name == "time-pos") {
-        if (data.isNumber()) {
-            clock_.reportPosition(data.number, now);
+        if (data.is_number()) {
+            clock_.reportPosition(data.get<double>(), now);
         } else {
             clock_.reportPositionUnknown();
         }
-    } else if (name == "pause" && data.isBoolean()) {
-        clock_.reportPause(data.boolean, now);
-        paused_ = data.boolean;
-    } else if (name == "seeking" && data.isBoolean() && !data.boolean && clock_.seeking()) {
+    } else if (name == "pause" && data.is_boolean()) {
+        clock_.reportPause(data.get<bool>(), now);
+        paused_ = data.get<bool>();
+    } else if (name == "seeking" && data.is_boolean() && !data.get<bool>() && clock_.seeking()) {
         // mpv's playback-restart event says the same just before; this only makes sure a seek
         // never holds the time for good
         clock_.reportPlaybackRestart(now);
-    } else if (name == "speed" && data.isNumber()) {
-        clock_.reportSpeed(data.number, now);
-    } else if (name == "core-idle" && data.isBoolean()) {
-        clock_.reportIdle(data.boolean, now);
-    } else if (name == "eof-reached" && data.isBoolean() && data.boolean) {
+    } else if (name == "speed" && data.is_number()) {
+        clock_.reportSpeed(data.get<double>(), now);
+    } else if (name == "core-idle" && data.is_boolean()) {
+        clock_.reportIdle(data.get<bool>(), now);
+    } else if (name == "eof-reached" && data.is_boolean() && data.get<bool>()) {
         switchDevices(false);
-    } else if (name == "path" && data.isString()) {
-        startFile(data.text);
+    } else if (name == "path" && data.is_string()) {
+        startFile(textOf(data));
     } else if (name == "container-fps") {
-        fps_ = data.isNumber() && data.number > 0 ? data.number : 0.0;
+        fps_ = data.is_number() && data.get<double>() > 0 ? data.get<double>() : 0.0;
         clock_.reportFrameRate(fps_);
-    } else if (name == "duration" && data.isNumber()) {
-        facade_.setVideoLength(data.number);
+    } else if (name == "duration" && data.is_number()) {
+        facade_.setVideoLength(data.get<double>());
     }
 }
 

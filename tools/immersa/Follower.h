@@ -58,7 +58,7 @@ class Follower {
 
   private:
     void handle(const MpvMessage& message, double now);
-    void handleProperty(const std::string& name, const JsonValue& data, double now);
+    void handleProperty(const std::string& name, const Json& data, double now);
     void startFile(const std::string& mpvPath);
     void loadSidecar(const std::string& video);
     void clearEffects();

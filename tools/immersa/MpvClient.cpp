@@ -15,6 +15,9 @@ constexpr std::size_t kReadBytes = 16384;
 // Events kept while a request waits for its reply. mpv sends a handful; a peer that floods
 // meanwhile loses the rest rather than filling the memory.
 constexpr std::size_t kMaxKeptMessages = 4096;
+// And their lines together: one line of the longest kind, so that a peer sending large events
+// meanwhile holds no more than that.
+constexpr std::size_t kMaxKeptBytes = kMaxLineBytes;
 
 }  // namespace
 
@@ -29,37 +32,37 @@ std::unique_ptr<MpvClient> MpvClient::connect(const std::string& path, int answe
         return nullptr;
     }
     std::unique_ptr<MpvClient> client(new MpvClient(std::move(socket)));
-    const JsonValue reply =
-        client->request("[\"get_property\",\"working-directory\"]", answerTimeoutMs);
-    if (!reply.isObject() || !reply["error"].isString()) {
+    const Json reply =
+        client->request(Json::array({"get_property", "working-directory"}), answerTimeoutMs);
+    if (!member(reply, "error").is_string()) {
         problem = path + " is not an mpv socket (no answer in mpv's protocol)";
         return nullptr;
     }
-    client->workingDirectory_ = reply["data"].text;
+    client->workingDirectory_ = textOf(member(reply, "data"));
     return client;
 }
 
-bool MpvClient::send(const std::string& commandArray, long requestId) {
-    return socket_->sendAll("{\"command\":" + commandArray +
-                            ",\"request_id\":" + std::to_string(requestId) + "}\n");
+bool MpvClient::send(const Json& command, long requestId) {
+    const Json message = {{"command", command}, {"request_id", requestId}};
+    return socket_->sendAll(message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
 bool MpvClient::observe(const std::string& name, long id) {
-    return send("[\"observe_property\"," + std::to_string(id) + ",\"" + name + "\"]");
+    return send(Json::array({"observe_property", id, name}));
 }
 
 void MpvClient::takeLines(std::vector<MpvMessage>& messages, bool& sawGarbage) {
     std::size_t start = 0;
     for (std::size_t end; (end = received_.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        JsonValue value;
-        if (!readJson(std::string_view(received_).substr(start, end - start), value).empty() ||
-            !value.isObject()) {
+        Json value = readMpvLine(std::string_view(received_).substr(start, end - start));
+        if (!value.is_object()) {
             sawGarbage = true;
             continue;
         }
         MpvMessage message;
-        message.event = value["event"].text;
+        message.event = textOf(member(value, "event"));
+        message.lineBytes = end - start;
         message.body = std::move(value);
         messages.push_back(std::move(message));
     }
@@ -83,6 +86,7 @@ bool MpvClient::readMessages(std::vector<MpvMessage>& messages) {
     messages.insert(messages.end(), std::make_move_iterator(kept_.begin()),
                     std::make_move_iterator(kept_.end()));
     kept_.clear();
+    keptBytes_ = 0;
     // One read: what a flood sends beyond it waits in the socket until the caller has handled
     // these and comes back, so the caller keeps its pace and its memory stays bounded.
     const platform::ReadCount n = receiveSome();
@@ -91,9 +95,9 @@ bool MpvClient::readMessages(std::vector<MpvMessage>& messages) {
     return n != platform::kReadEnded;
 }
 
-JsonValue MpvClient::request(const std::string& commandArray, int timeoutMs) {
+Json MpvClient::request(const Json& command, int timeoutMs) {
     const long id = ++nextRequestId_;
-    if (!send(commandArray, id)) {
+    if (!send(command, id)) {
         return {};
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -107,15 +111,17 @@ JsonValue MpvClient::request(const std::string& commandArray, int timeoutMs) {
             std::vector<MpvMessage> messages;
             bool sawGarbage = false;
             takeLines(messages, sawGarbage);
-            JsonValue reply;
+            Json reply;
             bool replied = false;
             for (MpvMessage& message : messages) {
-                const JsonValue& requestId = message.body["request_id"];
-                if (!replied && message.isReply() && requestId.isNumber() &&
-                    static_cast<long>(requestId.number) == id) {
+                const Json& requestId = member(message.body, "request_id");
+                if (!replied && message.isReply() && requestId.is_number_integer() &&
+                    requestId.get<long long>() == id) {
                     reply = std::move(message.body);
                     replied = true;
-                } else if (kept_.size() < kMaxKeptMessages) {
+                } else if (kept_.size() < kMaxKeptMessages &&
+                           keptBytes_ + message.lineBytes <= kMaxKeptBytes) {
+                    keptBytes_ += message.lineBytes;
                     kept_.push_back(std::move(message));  // those after the reply too
                 }
             }

@@ -5,7 +5,7 @@
 #ifndef IMMERSA_TOOLS_MPVCLIENT_H
 #define IMMERSA_TOOLS_MPVCLIENT_H
 
-#include "JsonReader.h"
+#include "MpvJson.h"
 #include "platform/LocalSocket.h"
 
 #include <memory>
@@ -17,8 +17,9 @@ namespace immersa::tool {
 // One message from mpv: an event (event names the kind: "property-change", "seek",
 // "playback-restart", "start-file", "end-file", "shutdown", ...) or the reply to a request.
 struct MpvMessage {
-    std::string event;  // empty for a reply
-    JsonValue body;     // the whole object: "name", "data", "reason", "request_id", "error"
+    std::string event;          // empty for a reply
+    Json body;                  // the whole object: "name", "data", "reason", "request_id", "error"
+    std::size_t lineBytes = 0;  // the length of its line
     bool isReply() const { return event.empty(); }
 };
 
@@ -31,11 +32,11 @@ class MpvClient {
     static std::unique_ptr<MpvClient> connect(const std::string& path, int answerTimeoutMs,
                                               std::string& problem);
 
-    // Sends a command given as its JSON array ("[\"seek\", 2.5, \"absolute\"]"). The reply comes
-    // later among the messages, with this request id. False when mpv has gone.
-    bool send(const std::string& commandArray, long requestId = 0);
-    // Asks mpv to send a "property-change" event for name (a plain property name, nothing to
-    // escape) now and whenever it changes.
+    // Sends a command given as its array (Json::array({"seek", 2.5, "absolute"})). The reply comes
+    // later among the messages, with this request id. Strings are sent as UTF-8, a byte that is
+    // not part of it as U+FFFD. False when mpv has gone.
+    bool send(const Json& command, long requestId = 0);
+    // Asks mpv to send a "property-change" event for name now and whenever it changes.
     bool observe(const std::string& name, long id);
 
     // Reads once what mpv has sent, at most a few kilobytes, without waiting, and appends the
@@ -45,9 +46,9 @@ class MpvClient {
     // the socket.
     bool readMessages(std::vector<MpvMessage>& messages);
     // Sends the command and waits at most timeoutMs for its reply, keeping the events that come
-    // meanwhile or in the same read after the reply (up to a few thousand) for the next
-    // readMessages. The reply, or a null value when none came.
-    JsonValue request(const std::string& commandArray, int timeoutMs);
+    // meanwhile or in the same read after the reply (up to a few thousand, and a megabyte of
+    // lines) for the next readMessages. The reply, or a null value when none came.
+    Json request(const Json& command, int timeoutMs);
 
     platform::WaitHandle waitHandle() const { return socket_->waitHandle(); }
     const std::string& workingDirectory() const { return workingDirectory_; }
@@ -63,6 +64,7 @@ class MpvClient {
     std::unique_ptr<platform::LocalSocket> socket_;
     std::string received_;
     std::vector<MpvMessage> kept_;
+    std::size_t keptBytes_ = 0;  // the length of kept_'s lines together
     long nextRequestId_ = 1000000;
     std::string workingDirectory_;
 };
