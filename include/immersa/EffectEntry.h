@@ -47,12 +47,17 @@ inline const char* effectKindName(std::int32_t kind) {
     }
 }
 
+// The attribute in which the reader keeps the type name of an effect of kind Unknown.
+constexpr const char* kEffectTypeAttribute = "effect-type";
+
 // A plain value: copying an entry copies its whole attribute map. Drivers receive lists of
 // pointers to entries that all drivers share, and single entries by value.
 class EffectEntry {
   public:
     // Attribute local names to their values, ordered byte-wise by name. "duration" and "fade"
-    // hold seconds with one decimal ("2.5"); every other value is the description's own text.
+    // hold seconds with one decimal ("2.5"); "effect-type" (kEffectTypeAttribute), only on an
+    // effect of kind Unknown, holds the local name of its type ("FlashType"); every other value
+    // is the description's own text.
     std::map<std::string, std::string> attributes;
     // An EffectKind code.
     std::int32_t kind = EffectKind::Unknown;

@@ -120,6 +120,7 @@ void SemTagHandler::startTag(std::string_view elementName, const SemAttribute* a
 
 void SemTagHandler::startEffect(const SemAttribute* attributes, std::size_t count) {
     std::int32_t kind = EffectKind::Unknown;
+    std::string_view typeName;
     double time = doc.anchored ? doc.groupTime : -1.0;
     stored.clear();
     writtenValues.clear();
@@ -129,7 +130,8 @@ void SemTagHandler::startEffect(const SemAttribute* attributes, std::size_t coun
         const std::string_view value = attributes[i].value;
         switch (nameOf(name)) {
             case Name::Type:
-                kind = kindOfType(localPart(value));
+                typeName = localPart(value);
+                kind = kindOfType(typeName);
                 break;
             case Name::Pts:
                 time = ticksToSeconds(parseLeadingInteger(value), doc.timeScale);
@@ -154,6 +156,11 @@ void SemTagHandler::startEffect(const SemAttribute* attributes, std::size_t coun
                 stored.push_back({name, value});
                 break;
         }
+    }
+    // A type without a kind of its own (FlashType, a vendor's type) is still told apart by its
+    // name; pushed last, it wins over an attribute of the document that has the same name.
+    if (kind == EffectKind::Unknown && !typeName.empty()) {
+        stored.push_back({kEffectTypeAttribute, typeName});
     }
     // In name order, a later attribute of the same name winning, each pair goes in at the end of
     // the map without a search.

@@ -108,28 +108,40 @@ TEST(SemReader, TimeScaleThatIsNotPositiveOrNotANumberRejectsTheDocument) {
 }
 
 TEST(SemReader, TypeNamesGiveKindsByTheirLocalPart) {
-    const std::pair<const char*, std::int32_t> cases[] = {
-        {"sev:WindType", EffectKind::Wind},
-        {"sev:VibrationType", EffectKind::Vibration},
-        {"sev:LightType", EffectKind::Light},
-        {"sev:SprayingType", EffectKind::Spraying},
-        {"sev:TemperatureType", EffectKind::Temperature},
-        {"sev:FogType", EffectKind::Fog},
-        {"sev:ScentType", EffectKind::Scent},
-        {"LightType", EffectKind::Light},
-        {"other:LightType", EffectKind::Light},
-        {"sev:lighttype", EffectKind::Unknown},
-        {"a:b:LightType", EffectKind::Unknown},  // only the first colon separates
-        {"sev:FlashType", EffectKind::Unknown},
+    // An effect of kind Unknown keeps its type's local name in "effect-type"; known kinds do
+    // not carry it.
+    struct Case {
+        const char* type;
+        std::int32_t kind;
+        const char* typeName;
     };
-    for (const auto& [type, kind] : cases) {
-        const SemRead read =
-            readBody(std::string("<sedl:Effect xsi:type=\"") + type + "\" color=\"#ff0000\"/>");
-        ASSERT_EQ(read.effects.size(), 1u) << type;
-        EXPECT_EQ(read.effects[0]->kind, kind) << type;
+    const Case cases[] = {
+        {"sev:WindType", EffectKind::Wind, ""},
+        {"sev:VibrationType", EffectKind::Vibration, ""},
+        {"sev:LightType", EffectKind::Light, ""},
+        {"sev:SprayingType", EffectKind::Spraying, ""},
+        {"sev:TemperatureType", EffectKind::Temperature, ""},
+        {"sev:FogType", EffectKind::Fog, ""},
+        {"sev:ScentType", EffectKind::Scent, ""},
+        {"LightType", EffectKind::Light, ""},
+        {"other:LightType", EffectKind::Light, ""},
+        {"sev:lighttype", EffectKind::Unknown, "lighttype"},
+        {"a:b:LightType", EffectKind::Unknown, "b:LightType"},  // only the first colon separates
+        {"sev:FlashType", EffectKind::Unknown, "FlashType"},
+        {"FlashType", EffectKind::Unknown, "FlashType"},
+    };
+    for (const Case& c : cases) {
+        const SemRead read = readBody(std::string("<sedl:Effect xsi:type=\"") + c.type +
+                                      "\" color=\"#ff0000\" effect-type=\"mine\"/>");
+        ASSERT_EQ(read.effects.size(), 1u) << c.type;
+        const EffectEntry& effect = *read.effects[0];
+        EXPECT_EQ(effect.kind, c.kind) << c.type;
         // "type" and "pts" are turned into kind and time, never stored
-        EXPECT_EQ(read.effects[0]->attributes.size(), 1u) << type;
-        EXPECT_EQ(read.effects[0]->getAttribute("color"), "#ff0000") << type;
+        EXPECT_EQ(effect.getAttribute("color"), "#ff0000") << c.type;
+        // the reader's own "effect-type" wins over the document's attribute of that name
+        EXPECT_EQ(effect.getAttribute(kEffectTypeAttribute), *c.typeName ? c.typeName : "mine")
+            << c.type;
+        EXPECT_EQ(effect.attributes.size(), 2u) << c.type;
     }
     const SemRead untyped = readBody("<sedl:Effect activate=\"true\"/>");
     ASSERT_EQ(untyped.effects.size(), 1u);
