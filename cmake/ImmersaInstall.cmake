@@ -56,7 +56,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/hosting
 install(FILES ${PROJECT_SOURCE_DIR}/examples/storm-scene.xml
               ${PROJECT_SOURCE_DIR}/examples/sunset-autocolor.xml
               ${PROJECT_SOURCE_DIR}/examples/campfire-colours.txt
-              ${PROJECT_SOURCE_DIR}/examples/dmx-patch.json
+              ${PROJECT_SOURCE_DIR}/examples/room.json
         DESTINATION ${IMMERSA_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt
               ${PROJECT_SOURCE_DIR}/examples/host/host.cpp

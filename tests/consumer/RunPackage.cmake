@@ -33,7 +33,7 @@ foreach(expected usr/bin/immersa usr/lib/libImmersaLib.so.0 usr/include/immersa/
                  usr/lib/immersa/plugins.csv usr/lib/immersa/plugins/glowpane.so
                  usr/share/doc/immersa/hosting.md usr/share/doc/immersa/writing-a-driver.md
                  usr/share/doc/immersa/README.md usr/share/doc/immersa/copyright
-                 usr/share/doc/immersa/examples/dmx-patch.json
+                 usr/share/doc/immersa/examples/room.json
                  usr/share/doc/immersa/examples/host/host.cpp
                  usr/share/doc/immersa/examples/driver/EffectLog.cpp)
     if(NOT EXISTS ${root}/${expected})

@@ -1,0 +1,77 @@
+// The room engine: the patch, each fixture's timeline, the playback clock, automatic colour and
+// the safety limits, turned into one frame of every device at a time. Not thread-safe: the driver
+// holds its lock around every call.
+#ifndef ROOM_ROOM_H
+#define ROOM_ROOM_H
+
+#include "Frame.h"
+#include "Patch.h"
+#include "PlaybackClock.h"
+#include "SafetyGuard.h"
+#include "Timeline.h"
+
+#include <immersa/EffectEntry.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace room {
+
+constexpr std::int32_t kLightKind = static_cast<std::int32_t>(EffectKind::Light);
+
+// The effects' timelines for every fixture of patch, in patch order, and the sorted start times
+// of the effects that reach a fixture. problems collects one text per unreadable term.
+struct RoomTimelines {
+    std::vector<Timeline> fixtures;
+    std::vector<double> startTimes;
+};
+RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>& effects,
+                             std::set<std::string>& problems);
+
+class Room {
+  public:
+    explicit Room(Patch patch);
+
+    const Patch& patch() const { return patch_; }
+    void setTimelines(RoomTimelines timelines);
+    // A host tick at mediaTime arriving at now; true when an effect starts since the last tick.
+    bool tick(double mediaTime, double now);
+    double mediaTimeAt(double now) const { return clock_.at(now); }
+
+    // Automatic colour: while on, the light fixtures whose colour location matches a region show
+    // its colour at full dimmer. Colours of one frame take effect together, at frameDone.
+    void setAutoColour(bool on);
+    void setRegionColour(const Location& region, Rgb colour);
+    void frameDone();
+
+    // Fixtures of kind (an EffectKind code) stay at 0 while switched off.
+    void setKindActive(std::int32_t kind, bool on);
+
+    // The state of every device at now (monotonic seconds): each fixture's timeline at the media
+    // time plus its lead (automatic colour at the media time itself), all dark before the first
+    // tick. Advances the safety limits, so it is called once per frame.
+    void frame(double now, Frame& frame);
+    // The output stopped at now (zeros sent): the safety limits count the time until the next
+    // frame as off time.
+    void outputStopped(double now);
+
+  private:
+    Patch patch_;
+    RoomTimelines timelines_;
+    PlaybackClock clock_;
+    bool hasTicked_ = false;
+    double lastTick_ = 0.0;
+    std::vector<SafetyGuard> guards_;
+    bool autoColour_ = false;
+    std::vector<Rgb> regionColours_;
+    std::vector<char> hasRegionColour_;
+    std::vector<Rgb> pendingColours_;
+    std::vector<char> hasPendingColour_;
+    std::set<std::int32_t> inactiveKinds_;
+    std::vector<char> hasStrobe_;  // per fixture: its profile plays flashes on a strobe channel
+};
+
+}  // namespace room
+
+#endif

@@ -1,0 +1,187 @@
+// Universes at their own rates from one frame loop: each frame, the universes that are due are
+// rendered and sent, and the protocol may follow them with a synchronisation packet.
+#include "DmxOutput.h"
+
+#include "MessageText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace room {
+
+bool SharedUdpSocket::open(std::string& error) {
+    if (sender_ == nullptr) {
+        sender_ = openUdpSender(error);
+    }
+    return sender_ != nullptr;
+}
+
+DmxOutput::DmxOutput(const Patch& patch, std::vector<std::size_t> outputs, std::string patchName,
+                     std::shared_ptr<SharedUdpSocket> socket, ProblemSink problems)
+    : patch_(patch),
+      patchName_(std::move(patchName)),
+      socket_(std::move(socket)),
+      problems_(std::move(problems)) {
+    for (std::size_t index : outputs) {
+        const Output& output = patch.outputs[index];
+        Ipv4Address address;
+        const bool known = numericIpv4(output.host, address);
+        Destination destination;
+        destination.output = output;
+        destination.address = address;
+        for (std::size_t i = 0; i < patch.fixtures.size(); ++i) {
+            if (patch.fixtures[i].output == index) {
+                destination.fixtures.push_back(i);
+            }
+        }
+        destinations_.push_back(std::move(destination));
+        lookups_.push_back(known ? Lookup::Known : Lookup::Pending);
+        addresses_.push_back(address);
+    }
+}
+
+DmxOutput::~DmxOutput() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        resolverEnding_ = true;
+    }
+    if (resolver_.joinable()) {
+        resolver_.join();
+    }
+}
+
+bool DmxOutput::open(std::string& error) {
+    if (!socket_->open(error)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!resolver_.joinable() &&
+        std::find(lookups_.begin(), lookups_.end(), Lookup::Pending) != lookups_.end()) {
+        resolver_ = std::thread(&DmxOutput::resolve, this);
+    }
+    return true;
+}
+
+void DmxOutput::resolve() {
+    for (std::size_t i = 0; i < destinations_.size(); ++i) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (resolverEnding_) {
+                return;
+            }
+            if (lookups_[i] != Lookup::Pending) {
+                continue;
+            }
+        }
+        // destinations_[i].output never changes after construction: read without the lock.
+        const Output& output = destinations_[i].output;
+        Ipv4Address address;
+        std::string reason;
+        const bool found = lookUpIpv4(output.host, address, reason);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lookups_[i] = found ? Lookup::Known : Lookup::Failed;
+            addresses_[i] = address;
+        }
+        if (!found) {
+            problems_(escaped(patchName_) + ": output " + quoted(output.name) +
+                      ": field \"destination\": cannot find the host " + quoted(output.host) +
+                      ": " + escaped(reason) + "; the room sends nothing on this output");
+        }
+    }
+}
+
+bool DmxOutput::ready(std::size_t index) {
+    Destination& destination = destinations_[index];
+    if (!destination.known) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (lookups_[index] == Lookup::Known) {
+            destination.address = addresses_[index];
+            destination.known = true;
+        }
+    }
+    return destination.known;
+}
+
+bool DmxOutput::sendPacket(Destination& destination, const std::uint8_t* bytes, std::size_t size) {
+    std::string error;
+    if (socket_->sender().send(destination.address, destination.output.port, bytes, size, error)) {
+        return true;
+    }
+    if (!destination.reported) {
+        destination.reported = true;
+        problems_("output " + quoted(destination.output.name) + ": cannot send: " + error);
+    }
+    return false;
+}
+
+void DmxOutput::begin(double now) {
+    for (Destination& destination : destinations_) {
+        destination.fresh = true;
+        destination.reported = false;
+        destination.nextDue = now;
+    }
+}
+
+double DmxOutput::nextDue() const {
+    double earliest = std::numeric_limits<double>::infinity();
+    for (const Destination& destination : destinations_) {
+        earliest = std::min(earliest, destination.nextDue);
+    }
+    return earliest;
+}
+
+void DmxOutput::send(const Frame& frame) {
+    sent_.clear();
+    Universe slots;
+    for (std::size_t i = 0; i < destinations_.size(); ++i) {
+        Destination& destination = destinations_[i];
+        if (destination.nextDue > frame.now) {
+            continue;
+        }
+        if (ready(i)) {
+            renderUniverse(patch_, frame, destination.fixtures, slots);
+            sendUniverse(destination, slots);
+            sent_.push_back(i);
+        }
+        const double period = 1.0 / destination.output.refreshHz;
+        // After a stall, go on from now instead of sending the missed frames at once.
+        const double next = destination.nextDue + period;
+        destination.nextDue = next > frame.now ? next : frame.now + period;
+    }
+    if (!sent_.empty()) {
+        afterFrame(sent_);
+    }
+}
+
+void DmxOutput::sendZeros() {
+    const Universe zeros{};
+    sent_.clear();
+    for (std::size_t i = 0; i < destinations_.size(); ++i) {
+        if (ready(i)) {
+            sendUniverse(destinations_[i], zeros);
+            sent_.push_back(i);
+        }
+    }
+    if (!sent_.empty()) {
+        afterFrame(sent_);
+    }
+}
+
+void DmxOutput::end() {
+    // A receiver keeps the last values of a source that stops: zeros first, then the end.
+    double slowest = 0.0;
+    for (const Destination& destination : destinations_) {
+        slowest = std::max(slowest, 1.0 / destination.output.refreshHz);
+    }
+    for (int frame = 0; frame < kZeroFrames; ++frame) {
+        if (frame > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::min(slowest, 0.05)));
+        }
+        sendZeros();
+    }
+    endStream();
+}
+
+}  // namespace room

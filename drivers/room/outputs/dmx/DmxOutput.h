@@ -1,0 +1,100 @@
+// The part that E1.31 and Art-Net share: each output of the patch is one DMX universe at its own
+// refresh rate, rendered from the frame's devices and sent as a datagram (receivers drop a source
+// after 2.5 s of silence, so every frame goes out); at the end of a run, zeros. Destinations given
+// as host names are looked up once, on a resolver thread of the output's, so that no start waits
+// for a resolver; until its address is known a universe sends nothing. The protocols add their
+// packets (E131Output, ArtNetOutput).
+#ifndef ROOM_DMXOUTPUT_H
+#define ROOM_DMXOUTPUT_H
+
+#include "DmxUniverse.h"
+#include "RoomOutput.h"
+#include "net/UdpSender.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace room {
+
+// One socket that every DMX output of a driver sends from, opened by the first that needs it.
+class SharedUdpSocket {
+  public:
+    bool open(std::string& error);
+    UdpSender& sender() { return *sender_; }
+
+  private:
+    std::unique_ptr<UdpSender> sender_;
+};
+
+class DmxOutput : public RoomOutput {
+  public:
+    // Frames sent as zeros when a run ends, before a protocol's end-of-stream packets.
+    static constexpr int kZeroFrames = 3;
+
+    // outputs: the indices into patch.outputs this output sends; patchName names the patch in
+    // messages. patch must outlive the output.
+    DmxOutput(const Patch& patch, std::vector<std::size_t> outputs, std::string patchName,
+              std::shared_ptr<SharedUdpSocket> socket, ProblemSink problems);
+    // Waits for a look-up in progress (a resolver cannot be interrupted: at most its time-out).
+    ~DmxOutput() override;
+    DmxOutput(const DmxOutput&) = delete;
+    DmxOutput& operator=(const DmxOutput&) = delete;
+
+    bool open(std::string& error) override;
+    void begin(double now) override;
+    double nextDue() const override;
+    void send(const Frame& frame) override;
+    void end() override;
+
+  protected:
+    struct Destination {
+        Output output;
+        Ipv4Address address;  // the frame thread's copy, valid once known is set
+        bool known = false;
+        std::uint8_t sequence = 0;
+        bool fresh = true;  // nothing sent yet in this run
+        bool reported = false;
+        double nextDue = 0.0;
+        std::vector<std::size_t> fixtures;  // the fixtures patched on this universe
+    };
+
+    // One universe's data packet (or packets) to its destination.
+    virtual void sendUniverse(Destination& destination, const Universe& slots) = 0;
+    // After the data of one frame: sent holds the destinations whose data went out.
+    virtual void afterFrame(const std::vector<std::size_t>& sent) { (void)sent; }
+    // After the zeros at the end of a run.
+    virtual void endStream() {}
+
+    // Sends one datagram to the destination's address and port; the first failure in a run is
+    // reported.
+    bool sendPacket(Destination& destination, const std::uint8_t* bytes, std::size_t size);
+    // The destination's address is known (looked up by now).
+    bool ready(std::size_t index);
+
+    std::vector<Destination> destinations_;
+
+  private:
+    // Where an output's address stands; the resolver thread moves Pending on, under mutex_.
+    enum class Lookup { Known, Pending, Failed };
+
+    void resolve();
+    void sendZeros();
+
+    const Patch& patch_;
+    std::string patchName_;
+    std::shared_ptr<SharedUdpSocket> socket_;
+    ProblemSink problems_;
+    std::vector<std::size_t> sent_;
+    std::mutex mutex_;                    // guards lookups_, addresses_ and resolverEnding_
+    std::vector<Lookup> lookups_;         // per destination
+    std::vector<Ipv4Address> addresses_;  // per destination, valid when Known
+    bool resolverEnding_ = false;
+    std::thread resolver_;
+};
+
+}  // namespace room
+
+#endif

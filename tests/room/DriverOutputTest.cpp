@@ -1,0 +1,226 @@
+// The driver as the library drives it, sending to a real UDP socket on 127.0.0.1: every frame
+// goes out, a run starts with its first frame twice (20 sequence numbers apart), and stopping or
+// destruction sends zeros and then E1.31's stream-terminated packets before the thread ends.
+#include "RoomDriver.h"
+#include "RoomFixtures.h"
+#include "UdpReceiver.h"
+#include "artnet/ArtNetPackets.h"
+#include "e131/E131Output.h"
+#include "e131/E131Packets.h"
+
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace room {
+namespace {
+
+using immersa::test::EffectList;
+using immersa::test::UdpReceiver;
+
+const std::string kNs = "urn:mpeg:mpeg-v:01-SI-LocationCS-NS";
+
+std::string patchText(const std::string& protocol, std::uint16_t port) {
+    return R"({"outputs": [{"name": "room", "protocol": ")" + protocol +
+           R"(", "destination": "127.0.0.1", "port": )" + std::to_string(port) +
+           R"(, "universe": 3, "refresh-hz": 40}],
+  "profiles": [{"name": "par", "channels": ["dimmer", "red", "green", "blue"]},
+               {"name": "fan", "channels": ["level"]}],
+  "fixtures": [
+    {"name": "par-left", "kind": "light", "location": "left:*:*",
+     "colour-location": "centerleft:*:front", "output": "room", "address": 1, "profile": "par"},
+    {"name": "par-right", "kind": "light", "location": "right:*:*", "output": "room",
+     "address": 5, "profile": "par"},
+    {"name": "fan", "kind": "wind", "location": "center:*:front", "output": "room",
+     "address": 9, "profile": "fan"}]})";
+}
+
+struct E131Seen {
+    std::uint8_t sequence;
+    std::uint8_t options;
+    Universe slots;
+};
+
+E131Seen readE131(const std::vector<std::uint8_t>& datagram) {
+    EXPECT_EQ(datagram.size(), kE131PacketSize);
+    E131Seen seen{};
+    if (datagram.size() == kE131PacketSize) {
+        seen.sequence = datagram[111];
+        seen.options = datagram[112];
+        std::copy(datagram.begin() + 126, datagram.end(), seen.slots.begin());
+    }
+    return seen;
+}
+
+class DriverOutputTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<RoomDriver> makeDriver(const std::string& protocol = "e131") {
+        return std::make_unique<RoomDriver>(
+            dir.write("dmx-patch.json", patchText(protocol, receiver.port())));
+    }
+    // Packets until one is stream-terminated; the ones before it are returned in order.
+    std::vector<E131Seen> untilTerminated() {
+        std::vector<E131Seen> seen;
+        for (std::vector<std::uint8_t> datagram; !(datagram = receiver.receive()).empty();) {
+            seen.push_back(readE131(datagram));
+            if (seen.back().options & kE131StreamTerminated) {
+                break;
+            }
+        }
+        return seen;
+    }
+
+    immersa::test::TempDirectory dir;
+    UdpReceiver receiver;
+    EffectList effects;
+};
+
+TEST_F(DriverOutputTest, PlaysTheTimelineAndStartsEachRunWithItsFirstFrameTwice) {
+    auto driver = makeDriver();
+    effects
+        .add(EffectKind::Light, 1.0,
+             {{"activate", "true"},
+              {"color", "#FF8000"},
+              {"intensity-value", "40"},
+              {"location", kNs + ":left:top:front"}})
+        .add(EffectKind::Wind, 0.5,
+             {{"activate", "true"}, {"intensity-value", "60"}, {"location", kNs + ":*"}});
+    driver->setEffects(effects.pointers());
+    EXPECT_TRUE(driver->playEffectAtTime(1.0));
+    EXPECT_FALSE(driver->playEffectAtTime(1.1));
+
+    for (int run = 0; run < 2; ++run) {
+        driver->activateAllDevices(true);
+        ASSERT_TRUE(driver->sending());
+        const E131Seen first = readE131(receiver.receive());
+        const E131Seen second = readE131(receiver.receive());
+        const E131Seen third = readE131(receiver.receive());
+        EXPECT_EQ(static_cast<std::uint8_t>(second.sequence - first.sequence), 20) << "run " << run;
+        EXPECT_EQ(static_cast<std::uint8_t>(third.sequence - second.sequence), 1) << "run " << run;
+        EXPECT_EQ(first.slots, second.slots);
+        const std::vector<std::uint8_t> expected = {102, 255, 128, 0, 0, 0, 0, 0, 153};
+        EXPECT_EQ(std::vector<std::uint8_t>(third.slots.begin(), third.slots.begin() + 9),
+                  expected);
+
+        driver->activateAllDevices(false);
+        EXPECT_FALSE(driver->sending());
+        const std::vector<E131Seen> tail = untilTerminated();
+        ASSERT_GE(tail.size(), static_cast<std::size_t>(DmxOutput::kZeroFrames + 1));
+        for (std::size_t i = tail.size() - 1 - DmxOutput::kZeroFrames; i < tail.size(); ++i) {
+            EXPECT_EQ(tail[i].slots, Universe{}) << "packet " << i << " of the stop";
+        }
+        for (int i = 1; i < E131Output::kTerminatedPackets; ++i) {
+            const E131Seen terminated = readE131(receiver.receive());
+            EXPECT_EQ(terminated.options, kE131StreamTerminated);
+        }
+        EXPECT_TRUE(receiver.receive(200).empty()) << "nothing after the stream ended";
+    }
+}
+
+TEST_F(DriverOutputTest, DestructionEndsTheStreamWithZeros) {
+    auto driver = makeDriver();
+    effects.add(EffectKind::Wind, 0.0, {{"activate", "true"}, {"location", kNs + ":*"}});
+    driver->setEffects(effects.pointers());
+    driver->playEffectAtTime(0.0);
+    driver->activateAllDevices(true);
+    EXPECT_EQ(readE131(receiver.receive()).slots[8], 255);
+    driver.reset();
+    const std::vector<E131Seen> tail = untilTerminated();
+    ASSERT_FALSE(tail.empty());
+    EXPECT_EQ(tail.back().options, kE131StreamTerminated);
+    EXPECT_EQ(tail[tail.size() - 2].slots, Universe{});
+}
+
+TEST_F(DriverOutputTest, ArtNetSendsArtDmxToTheUniverse) {
+    auto driver = makeDriver("artnet");
+    driver->activateAllDevices(true);
+    const std::vector<std::uint8_t> datagram = receiver.receive();
+    ASSERT_EQ(datagram.size(), kArtDmxPacketSize);
+    EXPECT_EQ(std::string(datagram.begin(), datagram.begin() + 7), "Art-Net");
+    EXPECT_EQ(datagram[14], 3);  // the universe
+}
+
+TEST_F(DriverOutputTest, AutomaticColourReachesTheLightsOfItsRegionAtFrameDone) {
+    auto driver = makeDriver();
+    effects.add(EffectKind::Light, 0.0, {{"activate", "true"}, {"intensity-value", "50"}});
+    driver->setEffects(effects.pointers());
+    driver->playEffectAtTime(0.0);
+    const double now = FrameLoop::now();
+    const auto slots = [&](std::size_t first, std::size_t count) {
+        const Universe universe = driver->universesAt(now).at(0);
+        return std::vector<std::uint8_t>(universe.begin() + first,
+                                         universe.begin() + first + count);
+    };
+    const std::vector<std::uint8_t> halfWhite = {128, 255, 255, 255};
+
+    driver->setColor(kNs + ":centerleft:*:front", 10, 20, 30);  // automatic colour is off
+    driver->colorFrameDone();
+    EXPECT_EQ(slots(0, 4), halfWhite);
+
+    driver->setAutoColorMode(true);
+    driver->setColor(kNs + ":centerleft:*:front", 10, 20, 300);
+    EXPECT_EQ(slots(0, 4), halfWhite) << "a frame's colours take effect together";
+    driver->colorFrameDone();
+    EXPECT_EQ(slots(0, 4), (std::vector<std::uint8_t>{255, 10, 20, 255}));
+    EXPECT_EQ(slots(4, 4), halfWhite) << "the right par is in no region of its own";
+
+    driver->setAutoColorMode(false);
+    EXPECT_EQ(slots(0, 4), halfWhite);
+}
+
+TEST_F(DriverOutputTest, DeviceTypesAndSwitchingOneKindOff) {
+    auto driver = makeDriver();
+    std::vector<std::int32_t> types = {7};
+    std::vector<std::int32_t>* list = &types;
+    driver->getDeviceTypes(list);
+    EXPECT_EQ(types, (std::vector<std::int32_t>{7, 1004, 100}));
+
+    effects.add(EffectKind::Wind, 0.0, {{"activate", "true"}})
+        .add(EffectKind::Light, 0.0, {{"activate", "true"}});
+    driver->setEffects(effects.pointers());
+    driver->playEffectAtTime(0.0);
+    driver->activateDevice(1004, false);
+    const double now = FrameLoop::now();
+    EXPECT_EQ(driver->universesAt(now).at(0)[8], 0);
+    EXPECT_EQ(driver->universesAt(now).at(0)[0], 255);
+    driver->activateDevice(1004, true);
+    EXPECT_EQ(driver->universesAt(now).at(0)[8], 255);
+}
+
+TEST_F(DriverOutputTest, ARoomWithoutOutputsStartsAndStopsQuietly) {
+    RoomDriver driver(
+        dir.write("empty.json", R"({"outputs": [], "profiles": [], "fixtures": []})"));
+    ASSERT_TRUE(driver.hasPatch());
+    driver.activateAllDevices(true);
+    EXPECT_FALSE(driver.playEffectAtTime(1.0));
+    driver.activateAllDevices(false);
+    EXPECT_FALSE(driver.sending());
+    EXPECT_FALSE(driver.hasError());
+}
+
+TEST_F(DriverOutputTest, APatchWithAMistakeIsReportedOnceAndNothingIsSent) {
+    const std::string path = dir.write("dmx-patch.json", R"({"outputs": []})");
+    RoomDriver driver(path);
+    EXPECT_FALSE(driver.hasPatch());
+    ASSERT_TRUE(driver.hasError());
+    EXPECT_EQ(driver.getErrorMessage(),
+              path + ": the list \"profiles\" is missing; the room sends nothing");
+    driver.clearError();
+    EXPECT_FALSE(driver.hasError());
+
+    std::vector<std::int32_t> types;
+    std::vector<std::int32_t>* list = &types;
+    driver.getDeviceTypes(list);
+    EXPECT_TRUE(types.empty());
+    driver.activateAllDevices(true);
+    driver.setEffects(effects.pointers());
+    EXPECT_FALSE(driver.playEffectAtTime(1.0));
+    EXPECT_FALSE(driver.sending());
+    EXPECT_TRUE(receiver.receive(200).empty());
+}
+
+}  // namespace
+}  // namespace room

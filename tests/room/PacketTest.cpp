@@ -1,0 +1,119 @@
+// The bytes on the wire: an E1.31 data packet and an ArtDmx packet, field by field, against the
+// layouts of ANSI E1.31-2018 (section 4) and Art-Net 4 (ArtDmx).
+#include "artnet/ArtNetPackets.h"
+#include "e131/E131Packets.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace room {
+namespace {
+
+struct Field {
+    std::size_t offset;
+    std::vector<std::uint8_t> bytes;
+    const char* meaning;
+};
+
+template <typename Packet>
+void expectFields(const Packet& packet, const std::vector<Field>& fields) {
+    for (const Field& field : fields) {
+        for (std::size_t i = 0; i < field.bytes.size(); ++i) {
+            EXPECT_EQ(packet[field.offset + i], field.bytes[i])
+                << field.meaning << ", byte " << field.offset + i;
+        }
+    }
+}
+
+Universe testSlots() {
+    Universe slots{};
+    slots[0] = 0xaa;
+    slots[1] = 0x01;
+    slots[511] = 0x55;
+    return slots;
+}
+
+TEST(E131PacketTest, EveryLayerHoldsItsFieldsAtTheirOffsets) {
+    Output output;
+    output.sourceName = "Room A";
+    output.priority = 150;
+    output.universe = 0x1234;
+    for (std::size_t i = 0; i < output.cid.size(); ++i) {
+        output.cid[i] = static_cast<std::uint8_t>(0xc0 + i);
+    }
+    E131Packet packet;
+    packet.fill(0xee);  // every byte must be written
+    buildE131Packet(output, 0x7f, kE131StreamTerminated, testSlots(), packet);
+
+    expectFields(
+        packet,
+        {
+            {0, {0x00, 0x10}, "preamble size"},
+            {2, {0x00, 0x00}, "post-amble size"},
+            {4, {0x41, 0x53, 0x43, 0x2d, 0x45, 0x31, 0x2e, 0x31, 0x37, 0x00, 0x00, 0x00}, "ACN id"},
+            {16, {0x72, 0x6e}, "root flags and length 622"},
+            {18, {0x00, 0x00, 0x00, 0x04}, "VECTOR_ROOT_E131_DATA"},
+            {22,
+             {0xc0, 0xc1, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xcb, 0xcc, 0xcd,
+              0xce, 0xcf},
+             "CID"},
+            {38, {0x72, 0x58}, "framing flags and length 600"},
+            {40, {0x00, 0x00, 0x00, 0x02}, "VECTOR_E131_DATA_PACKET"},
+            {44, {'R', 'o', 'o', 'm', ' ', 'A', 0x00}, "source name"},
+            {107, {0x00}, "source name's last byte"},
+            {108, {150}, "priority"},
+            {109, {0x00, 0x00}, "synchronisation address"},
+            {111, {0x7f}, "sequence number"},
+            {112, {0x40}, "options: stream terminated"},
+            {113, {0x12, 0x34}, "universe"},
+            {115, {0x72, 0x0b}, "DMP flags and length 523"},
+            {117, {0x02}, "VECTOR_DMP_SET_PROPERTY"},
+            {118, {0xa1}, "address and data type"},
+            {119, {0x00, 0x00}, "first property address"},
+            {121, {0x00, 0x01}, "address increment"},
+            {123, {0x02, 0x01}, "property value count 513"},
+            {125, {0x00}, "DMX start code"},
+            {126, {0xaa, 0x01, 0x00}, "slots 1 to 3"},
+            {637, {0x55}, "slot 512"},
+        });
+    EXPECT_EQ(std::count(packet.begin(), packet.end(), 0xee), 0);
+}
+
+TEST(E131PacketTest, ASourceNameOf64BytesOrMoreIsCutToKeepItsEnd) {
+    Output output;
+    output.sourceName = std::string(80, 'x');
+    E131Packet packet;
+    buildE131Packet(output, 0, 0, Universe{}, packet);
+    EXPECT_EQ(packet[44 + 62], 'x');
+    EXPECT_EQ(packet[44 + 63], 0x00);
+    EXPECT_EQ(packet[108], 100);  // the default priority follows the name
+}
+
+TEST(ArtDmxPacketTest, HeaderPortAddressAndSlots) {
+    ArtDmxPacket packet;
+    packet.fill(0xee);
+    buildArtDmxPacket(0x0123, testSlots(), packet);
+    expectFields(packet, {
+                             {0, {'A', 'r', 't', '-', 'N', 'e', 't', 0x00}, "ID"},
+                             {8, {0x00, 0x50}, "OpCode OpDmx, low byte first"},
+                             {10, {0x00, 14}, "protocol version 14"},
+                             {12, {0x00}, "sequence: not sequenced"},
+                             {13, {0x00}, "physical port"},
+                             {14, {0x23}, "SubUni: low byte of the port address"},
+                             {15, {0x01}, "Net: high seven bits"},
+                             {16, {0x02, 0x00}, "length 512, high byte first"},
+                             {18, {0xaa, 0x01, 0x00}, "slots 1 to 3"},
+                             {529, {0x55}, "slot 512"},
+                         });
+    EXPECT_EQ(packet.size(), 530u);
+}
+
+TEST(E131MulticastTest, GroupIsTheUniverseInTheLastTwoOctets) {
+    EXPECT_EQ(e131MulticastAddress(1), "239.255.0.1");
+    EXPECT_EQ(e131MulticastAddress(0x1234), "239.255.18.52");
+    EXPECT_EQ(e131MulticastAddress(63999), "239.255.249.255");
+}
+
+}  // namespace
+}  // namespace room
