@@ -86,8 +86,14 @@ TEST(OutputSocketTest, WithNoDescriptorFreeAStartOpensNothingAndALaterStartSends
     immersa::test::UdpReceiver receiver;
     RoomDriver driver(dir.write("dmx-patch.json", patchOfOutputs(5, receiver.port())));
     // UBSan checks a virtual call's object through a pipe the first time it sees its type: the
-    // driver and the error stream are seen here, while descriptors are free.
+    // driver, its outputs and the error stream are seen here, while descriptors are free.
     EXPECT_FALSE(driver.hasError());
+    {
+        immersa::test::UdpReceiver elsewhere;
+        RoomDriver seen(dir.write("seen.json", patchOfOutputs(1, elsewhere.port())));
+        seen.activateAllDevices(true);
+        seen.activateAllDevices(false);
+    }
     std::cerr << std::flush;
     const std::set<int> before = openDescriptors();
     {
