@@ -119,6 +119,46 @@ TEST(PatchReaderTest, EachMistakeGetsAMessageNamingWhereAndWhat) {
         {patchWith(kOutput, R"({"name": "fog", "channels": ["switch"], "cool-down-seconds": 5})",
                    ""),
          "room.json: profile \"fog\": field \"cool-down-seconds\": needs \"max-on-seconds\""},
+        {patchWith(kOutput, R"({"name": "fan", "channels": ["level"], "lead-seconds": 31})", ""),
+         "room.json: profile \"fan\": field \"lead-seconds\": 31 is outside -5..30"},
+        {patchWith(kOutput, kProfile, fixtureText(", \"lead-seconds\": -5.5")),
+         "room.json: fixture \"par-left\": field \"lead-seconds\": -5.5 is outside -5..30"},
+        {patchWith(kOutput, kProfile, fixtureText(", \"lead-seconds\": \"1.5\"")),
+         "room.json: fixture \"par-left\": field \"lead-seconds\": needs a number"},
+        {patchWith(
+             kOutput,
+             R"({"name": "par", "channels": [{"role": "strobe", "values": [10, 250], "hz": [0, 20]}]})",
+             ""),
+         "room.json: profile \"par\": field \"channels\": channel: field \"hz\": needs a slowest "
+         "frequency above 0 and a fastest above it"},
+        {patchWith(
+             kOutput,
+             R"({"name": "par", "channels": [{"role": "strobe", "values": [10, 250], "hz": [1, 61]}]})",
+             ""),
+         "room.json: profile \"par\": field \"channels\": channel: field \"hz\": [1,61] is outside "
+         "0..60"},
+        {patchWith(kOutput,
+                   R"({"name": "par", "channels": [{"role": "strobe", "values": [10, 250]}]})", ""),
+         "room.json: profile \"par\": field \"channels\": channel: the field \"hz\" is missing"},
+        {patchWith(kOutput, R"({"name": "par", "channels": [{"role": "dimmer", "hz": [1, 20]}]})",
+                   ""),
+         "room.json: profile \"par\": field \"channels\": channel: only a strobe channel has "
+         "\"values\" and \"hz\""},
+        {patchWith(
+             R"({"name": "room", "protocol": "e131", "destination": "127.0.0.1", "universe": 1, "sync-universe": 9})",
+             kProfile, ""),
+         "room.json: output \"room\": field \"sync-universe\": universe 9 is no e131 output's "
+         "universe"},
+        {patchWith(
+             std::string(kOutput) +
+                 R"(, {"name": "node", "protocol": "artnet", "destination": "127.0.0.1", "universe": 2, "sync-universe": 1})",
+             kProfile, ""),
+         "room.json: output \"node\": field \"sync-universe\": universe 1 is no artnet output's "
+         "universe"},
+        {patchWith(
+             R"({"name": "room", "protocol": "e131", "destination": "127.0.0.1", "universe": 1, "sync-universe": 0})",
+             kProfile, ""),
+         "room.json: output \"room\": field \"sync-universe\": 0 is outside 1..63999"},
         {patchWith(kOutput, kProfile, fixtureText(", \"adress\": 3")),
          "room.json: fixture \"par-left\": unknown field \"adress\""},
         {patchWith(kOutput, kProfile, fixtureText("", 510)),
