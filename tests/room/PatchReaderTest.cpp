@@ -51,6 +51,13 @@ TEST(PatchReaderTest, ReadsTheExampleRoom) {
     EXPECT_EQ(fan.kind, static_cast<std::int32_t>(EffectKind::Wind));
     EXPECT_EQ(fan.address, 13);
     EXPECT_DOUBLE_EQ(patch.profiles[fan.profile].startLevel, 0.2);
+    EXPECT_DOUBLE_EQ(fan.leadSeconds, 1.0);  // its profile's
+    EXPECT_DOUBLE_EQ(patch.fixtures[3].leadSeconds, 0.0);
+    const Channel& strobe = patch.profiles[patch.fixtures[0].profile].channels.at(5);
+    EXPECT_EQ(strobe.role, ChannelRole::Strobe);
+    EXPECT_EQ(std::vector<double>({double(strobe.slowValue), double(strobe.fastValue),
+                                   strobe.slowHz, strobe.fastHz}),
+              std::vector<double>({11, 255, 1, 20}));
     EXPECT_EQ(patch.fixtures[0].colourLocation.parts[0], "centerleft");
     EXPECT_EQ(patch.fixtures[4].location.parts[0], "*");  // no location: everywhere
     const Profile& fog = patch.profiles[patch.fixtures[4].profile];
