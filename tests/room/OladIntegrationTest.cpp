@@ -213,12 +213,11 @@ TEST_P(OladSyncTest, BothUniversesShowTheStormAndStoppingLeavesBothAtZero) {
     }
 }
 
-// olad does not wait for synchronisation: a data packet naming synchronisation universe 1 shows
-// at once, though no synchronisation packet ever follows.
-TEST_P(OladSyncTest, OladShowsSynchronisedDataWithoutWaitingForItsSynchronisation) {
-    if (std::string(GetParam().protocol) != "e131") {
-        GTEST_SKIP() << "Art-Net data packets name no synchronisation universe";
-    }
+// olad does not wait for synchronisation: an E1.31 data packet naming synchronisation universe 1
+// shows at once, though no synchronisation packet ever follows. (An ArtDmx packet names none.)
+class OladE131SyncTest : public OladSyncTest {};
+
+TEST_P(OladE131SyncTest, OladShowsSynchronisedDataWithoutWaitingForItsSynchronisation) {
     const std::string path = folder.path() + "/room.json";
     room::Patch patch;
     std::string error;
@@ -329,6 +328,8 @@ INSTANTIATE_TEST_SUITE_P(Protocols, OladTest,
                          ::testing::Values(kE131Unicast, kE131Multicast, kArtNet), variantName);
 INSTANTIATE_TEST_SUITE_P(Protocols, OladSyncTest,
                          ::testing::Values(kE131Unicast, kE131Multicast, kArtNet), variantName);
+INSTANTIATE_TEST_SUITE_P(Protocols, OladE131SyncTest,
+                         ::testing::Values(kE131Unicast, kE131Multicast), variantName);
 INSTANTIATE_TEST_SUITE_P(Protocols, OladE131Test, ::testing::Values(kE131Unicast, kE131Multicast),
                          variantName);
 

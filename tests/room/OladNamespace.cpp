@@ -20,7 +20,7 @@ namespace {
 
 std::string uniqueName() {
     static std::atomic<int> count{0};
-    return "immersa-dmx-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
+    return "immersa-room-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
 }
 
 }  // namespace

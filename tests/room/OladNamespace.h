@@ -1,8 +1,8 @@
 // A real olad for one test, in a private network namespace (olad_namespace.sh makes it), and the
 // test thread moved into that namespace meanwhile, so that the driver's sockets (made on this
 // thread, used by threads it starts) reach olad and nothing reaches the machine's own network.
-#ifndef IMMERSA_TESTS_DMX_OLADNAMESPACE_H
-#define IMMERSA_TESTS_DMX_OLADNAMESPACE_H
+#ifndef IMMERSA_TESTS_ROOM_OLADNAMESPACE_H
+#define IMMERSA_TESTS_ROOM_OLADNAMESPACE_H
 
 #include "support/TempDirectory.h"
 

@@ -245,7 +245,7 @@ TEST(PatchReaderTest, AtMost256OutputsAreTaken) {
 }
 
 // A duplicate is found wherever it is in a long list (the names are checked through one index;
-// bench/dmx measures that reading stays linear in the length of the lists).
+// bench/room measures that reading stays linear in the length of the lists).
 TEST(PatchReaderTest, ADuplicateAtTheEndOfALongListIsFound) {
     std::string profiles;
     for (int i = 0; i < 20000; ++i) {
@@ -259,7 +259,7 @@ TEST(PatchReaderTest, ADuplicateAtTheEndOfALongListIsFound) {
 }
 
 // What is not a small regular file is refused with its reason, and never waited on (a FIFO is
-// in tests/dmx/posix).
+// in tests/room/posix).
 TEST(PatchReaderTest, OnlyARegularFileOfAtMost4MiBIsRead) {
     immersa::test::TempDirectory dir;
     const std::string valid = patchWith(kOutput, kProfile, fixtureText());

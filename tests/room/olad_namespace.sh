@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A real olad for the DMX integration tests, in a private network namespace: olad refuses to run
+# A real olad for the room integration tests, in a private network namespace: olad refuses to run
 # as root and its E1.31 input ignores loopback devices, so the namespace gets a veth pair with
 # 127.0.0.2 on one end, and olad runs there as nobody with only one of its plug-ins enabled.
 #   olad_namespace.sh start NAMESPACE FOLDER e131|artnet   exits 0 once olad takes universes 1 and 2
