@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace room {
 namespace {
@@ -141,6 +142,122 @@ TEST_F(DriverOutputTest, ArtNetSendsArtDmxToTheUniverse) {
     ASSERT_EQ(datagram.size(), kArtDmxPacketSize);
     EXPECT_EQ(std::string(datagram.begin(), datagram.begin() + 7), "Art-Net");
     EXPECT_EQ(datagram[14], 3);  // the universe
+}
+
+// What a datagram is, in a word: "D3" an E1.31 data packet of universe 3 ("D3s3" when it is
+// synchronised to universe 3), "S3#7" the synchronisation packet of universe 3 with sequence 7,
+// "A1" ArtDmx of universe 1, "Y" ArtSync.
+std::string label(const std::vector<std::uint8_t>& datagram) {
+    const auto number = [&datagram](std::size_t at) {
+        return std::to_string(datagram[at] << 8 | datagram[at + 1]);
+    };
+    if (datagram.size() == kE131PacketSize) {
+        const std::string sync = number(109);
+        return "D" + number(113) + (sync == "0" ? "" : "s" + sync);
+    }
+    if (datagram.size() == kE131SyncPacketSize) {
+        return "S" + number(45) + "#" + std::to_string(datagram[44]);
+    }
+    if (datagram.size() == kArtDmxPacketSize && datagram[9] == 0x50) {
+        return "A" + std::to_string(datagram[14]);
+    }
+    if (datagram.size() == kArtSyncPacketSize && datagram[9] == 0x52) {
+        return "Y";
+    }
+    return "?" + std::to_string(datagram.size());
+}
+
+std::string labels(UdpReceiver& receiver, std::size_t count) {
+    std::string seen;
+    for (std::size_t i = 0; i < count; ++i) {
+        seen += (i == 0 ? "" : " ") + label(receiver.receive());
+    }
+    return seen;
+}
+
+// outputs: (protocol, universe, sync universe or -1 for none, port) of each output, all to
+// 127.0.0.1; the room's one fixture is a par on the first.
+std::string syncPatch(
+    const std::vector<std::tuple<std::string, int, int, std::uint16_t>>& outputs) {
+    std::string list;
+    for (const auto& [protocol, universe, sync, port] : outputs) {
+        list += std::string(list.empty() ? "" : ",") + R"({"name": "u)" + std::to_string(universe) +
+                R"(", "protocol": ")" + protocol +
+                R"(", "destination": "127.0.0.1", "universe": )" + std::to_string(universe) +
+                R"(, "port": )" + std::to_string(port) +
+                (sync < 0 ? "" : R"(, "sync-universe": )" + std::to_string(sync)) + "}";
+    }
+    return R"({"outputs": [)" + list +
+           R"(], "profiles": [{"name": "par", "channels": ["dimmer"]}], "fixtures": [)" +
+           R"({"name": "par", "kind": "light", "output": "u)" +
+           std::to_string(std::get<1>(outputs.front())) + R"(", "address": 1, "profile": "par"}]})";
+}
+
+// Every frame: the data of every universe, then one synchronisation packet per synchronisation
+// universe (its own sequence), so that receivers switch the synchronised universes at once; an
+// output without a synchronisation universe is sent as before, unsynchronised.
+TEST_F(DriverOutputTest, EachFrameSendsTheDataOfAllUniversesAndThenTheirSynchronisation) {
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<std::string, int, int, std::uint16_t>> outputs;
+        std::size_t count;
+        std::string expected;
+    };
+    const std::uint16_t port = receiver.port();
+    const Case cases[] = {
+        {"E1.31, universes 3 and 4 synchronised to 3, 5 on its own",
+         {{"e131", 3, 3, port}, {"e131", 4, 3, port}, {"e131", 5, -1, port}},
+         15,
+         "D3s3 D3s3 D4s3 D4s3 D5 D5 S3#0 D3s3 D4s3 D5 S3#1 D3s3 D4s3 D5 S3#2"},
+        {"E1.31, two synchronisation universes",
+         {{"e131", 3, 3, port}, {"e131", 4, 4, port}},
+         10,
+         "D3s3 D3s3 D4s4 D4s4 S3#0 S4#0 D3s3 D4s4 S3#1 S4#1"},
+        {"Art-Net, universes 0 and 1 on one node: one ArtSync after both",
+         {{"artnet", 0, 0, port}, {"artnet", 1, 0, port}},
+         9,
+         "A0 A1 Y A0 A1 Y A0 A1 Y"},
+        {"Art-Net without a synchronisation universe: no ArtSync",
+         {{"artnet", 0, -1, port}, {"artnet", 1, -1, port}},
+         4,
+         "A0 A1 A0 A1"},
+    };
+    for (const Case& c : cases) {
+        RoomDriver driver(dir.write("room.json", syncPatch(c.outputs)));
+        ASSERT_TRUE(driver.hasPatch()) << c.name << ": " << driver.getErrorMessage();
+        driver.activateAllDevices(true);
+        EXPECT_EQ(labels(receiver, c.count), c.expected) << c.name;
+        driver.activateAllDevices(false);
+        while (!receiver.receive(200).empty()) {
+        }
+    }
+}
+
+// A receiver that holds synchronised data until the synchronisation packet comes must get that
+// packet wherever it is: with unicast, every destination of a synchronised universe.
+TEST_F(DriverOutputTest, EveryReceiverOfASynchronisedUniverseGetsItsSynchronisation) {
+    struct Case {
+        const char* name;
+        std::string protocol;
+        int first;
+        std::string expected;  // at the second receiver
+    };
+    const Case cases[] = {
+        {"E1.31", "e131", 3, "D4s3 D4s3 S3#0 D4s3 S3#1 D4s3 S3#2"},
+        {"Art-Net", "artnet", 3, "A4 Y A4 Y A4 Y"},
+    };
+    for (const Case& c : cases) {
+        UdpReceiver other;
+        RoomDriver driver(
+            dir.write("room.json", syncPatch({{c.protocol, c.first, c.first, receiver.port()},
+                                              {c.protocol, c.first + 1, c.first, other.port()}})));
+        ASSERT_TRUE(driver.hasPatch()) << c.name << ": " << driver.getErrorMessage();
+        driver.activateAllDevices(true);
+        EXPECT_EQ(labels(other, 7 - (c.protocol == "artnet" ? 1 : 0)), c.expected) << c.name;
+        driver.activateAllDevices(false);
+        while (!receiver.receive(200).empty()) {
+        }
+    }
 }
 
 TEST_F(DriverOutputTest, AutomaticColourReachesTheLightsOfItsRegionAtFrameDone) {

@@ -1,8 +1,8 @@
 // The plug-in from disk, loaded by the library from an installation folder with the example
 // patch, sending to a real olad: the channels olad reports at chosen media times of the storm
 // scene are the timeline's, automatic colour reaches the pars, stopping leaves every channel at
-// 0, and a new run is seen from its first frame. E1.31 unicast and multicast, and
-// Art-Net.
+// 0, a new run is seen from its first frame, and two synchronised universes both show their
+// levels. E1.31 unicast and multicast, and Art-Net.
 #include "OladNamespace.h"
 #include "PatchReader.h"
 #include "RoomDriver.h"
@@ -52,6 +52,7 @@ std::string examplePatch(const std::vector<std::pair<std::string, std::string>>&
 struct Variant {
     const char* name;
     const char* protocol;
+    const char* destination;
     std::vector<std::pair<std::string, std::string>> edits;
 };
 
@@ -150,6 +151,93 @@ TEST_P(OladTest, AutomaticColourReachesTheParsAndSwitchingOffLeavesZeros) {
     expectNoDeviceError(*facade);
 }
 
+// The example room on two universes, both synchronised to universe 1: the pars stay on universe
+// 1, the fan, the shaker and the fog move to universe 2 (same addresses). olad 0.10.9 does not
+// synchronise: it applies every data packet when it arrives, has no handler for E1.31's
+// synchronisation packet (its log, at level 4: "someone forgot to add a handler, vector id 8")
+// and answers ArtSync with "ArtSync input not currently supported". So it shows each universe's
+// levels as the frames carry them, and what this checks is that the synchronisation address and
+// the packets after the data cost a receiver without synchronisation nothing. The order of data
+// and synchronisation is checked on the wire (DriverOutputTest).
+class OladSyncTest : public OladTest {
+  protected:
+    void SetUp() override {
+        OladTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        std::vector<std::pair<std::string, std::string>> edits = GetParam().edits;
+        const std::string cid = R"("cid": "5d3a1f6e-8c2b-4e7a-9f10-2b6c4d8e0a13")";
+        edits.push_back({cid + "}", cid + R"(, "sync-universe": 1},
+    {"name": "room-2", "protocol": ")" + std::string(GetParam().protocol) +
+                                        R"(", "destination": ")" + GetParam().destination +
+                                        R"(", "universe": 2, "sync-universe": 1})"});
+        for (const char* address : {"13", "14", "15"}) {
+            edits.push_back({std::string(R"("output": "room", "address": )") + address,
+                             std::string(R"("output": "room-2", "address": )") + address});
+        }
+        std::ofstream(folder.path() + "/room.json") << examplePatch(edits);
+    }
+
+    // The storm's channels split onto the two universes.
+    static std::vector<int> firstUniverse(std::vector<int> channels) {
+        std::fill(channels.begin() + 12, channels.end(), 0);
+        return channels;
+    }
+    static std::vector<int> secondUniverse(std::vector<int> channels) {
+        std::fill(channels.begin(), channels.begin() + 12, 0);
+        return channels;
+    }
+};
+
+TEST_P(OladSyncTest, BothUniversesShowTheStormAndStoppingLeavesBothAtZero) {
+    auto facade = makeFacade(false);
+    ASSERT_EQ(facade->loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+    playThrough(*facade, 0.0, 12.1);
+    for (int universe : {1, 2}) {
+        const std::vector<int> expected =
+            universe == 1 ? firstUniverse(stormAt12_1()) : secondUniverse(stormAt12_1());
+        EXPECT_EQ(olad.waitFor(expected, 4000, universe), expected) << "universe " << universe;
+    }
+    playThrough(*facade, 12.2, 13.0);
+    for (int universe : {1, 2}) {
+        const std::vector<int> expected =
+            universe == 1 ? firstUniverse(stormAt13_0()) : secondUniverse(stormAt13_0());
+        EXPECT_EQ(olad.waitFor(expected, 4000, universe), expected) << "universe " << universe;
+    }
+    expectNoDeviceError(*facade);
+    facade.reset();
+    const std::vector<int> zeros(kPatchedChannels, 0);
+    for (int universe : {1, 2}) {
+        EXPECT_EQ(olad.waitFor(zeros, 4000, universe), zeros) << "universe " << universe;
+    }
+}
+
+// olad does not wait for synchronisation: an E1.31 data packet naming synchronisation universe 1
+// shows at once, though no synchronisation packet ever follows. (An ArtDmx packet names none.)
+class OladE131SyncTest : public OladSyncTest {};
+
+TEST_P(OladE131SyncTest, OladShowsSynchronisedDataWithoutWaitingForItsSynchronisation) {
+    const std::string path = folder.path() + "/room.json";
+    room::Patch patch;
+    std::string error;
+    ASSERT_TRUE(room::readPatchFile(path, patch, error)) << error;
+    const room::Output& output = patch.outputs.at(1);
+    ASSERT_TRUE(output.synchronised);
+    room::Ipv4Address address;
+    ASSERT_TRUE(room::numericIpv4(output.host, address)) << output.host;
+    const auto sender = room::openUdpSender(error);
+    ASSERT_NE(sender, nullptr) << error;
+    room::Universe slots{};
+    slots[12] = 42;
+    room::E131Packet packet;
+    room::buildE131Packet(output, 0, 0, slots, packet);
+    ASSERT_TRUE(sender->send(address, output.port, packet.data(), packet.size(), error)) << error;
+    std::vector<int> expected(kPatchedChannels, 0);
+    expected[12] = 42;
+    EXPECT_EQ(olad.waitFor(expected, 2000, 2), expected);
+}
+
 // olad forgets a source that ended its stream, but remembers the last sequence number of one that
 // went silent without ending it (a player that was killed), and then drops the packets of a new
 // run with the same CID until its numbers pass that one. Such a run ended at sequence 5 here; at
@@ -222,11 +310,14 @@ TEST(RoomPluginTest, APatchMistakeReachesTheHostOnceAndPlayingGoesOn) {
     EXPECT_EQ(messages.text(), "room: the patch is " + broken + "\nroom: " + expected + "\n");
 }
 
-const Variant kE131Unicast{"E131Unicast", "e131", {}};
-const Variant kE131Multicast{
-    "E131Multicast", "e131", {{R"("destination": "127.0.0.1")", R"("destination": "multicast")"}}};
+const Variant kE131Unicast{"E131Unicast", "e131", "127.0.0.1", {}};
+const Variant kE131Multicast{"E131Multicast",
+                             "e131",
+                             "multicast",
+                             {{R"("destination": "127.0.0.1")", R"("destination": "multicast")"}}};
 const Variant kArtNet{"ArtNet",
                       "artnet",
+                      "127.0.0.2",
                       {{R"("protocol": "e131")", R"("protocol": "artnet")"},
                        {R"("destination": "127.0.0.1")", R"("destination": "127.0.0.2")"}}};
 std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
@@ -235,6 +326,10 @@ std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Protocols, OladTest,
                          ::testing::Values(kE131Unicast, kE131Multicast, kArtNet), variantName);
+INSTANTIATE_TEST_SUITE_P(Protocols, OladSyncTest,
+                         ::testing::Values(kE131Unicast, kE131Multicast, kArtNet), variantName);
+INSTANTIATE_TEST_SUITE_P(Protocols, OladE131SyncTest,
+                         ::testing::Values(kE131Unicast, kE131Multicast), variantName);
 INSTANTIATE_TEST_SUITE_P(Protocols, OladE131Test, ::testing::Values(kE131Unicast, kE131Multicast),
                          variantName);
 

@@ -20,7 +20,7 @@ namespace {
 
 std::string uniqueName() {
     static std::atomic<int> count{0};
-    return "immersa-dmx-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
+    return "immersa-room-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
 }
 
 }  // namespace
@@ -57,9 +57,10 @@ OladNamespace::~OladNamespace() {
     }
 }
 
-std::vector<int> OladNamespace::channels(std::size_t count) const {
+std::vector<int> OladNamespace::channels(std::size_t count, int universe) const {
     const ProcessResult page =
-        runProcess({"curl", "-s", "--max-time", "2", "http://127.0.0.1:9090/get_dmx?u=1"});
+        runProcess({"curl", "-s", "--max-time", "2",
+                    "http://127.0.0.1:9090/get_dmx?u=" + std::to_string(universe)});
     const nlohmann::json reply = nlohmann::json::parse(page.out, nullptr, false);
     std::vector<int> values;
     if (reply.is_object() && reply.contains("dmx") && reply["dmx"].is_array()) {
@@ -72,12 +73,13 @@ std::vector<int> OladNamespace::channels(std::size_t count) const {
     return values;
 }
 
-std::vector<int> OladNamespace::waitFor(const std::vector<int>& expected, int timeoutMs) const {
+std::vector<int> OladNamespace::waitFor(const std::vector<int>& expected, int timeoutMs,
+                                        int universe) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::vector<int> seen = channels(expected.size());
+    std::vector<int> seen = channels(expected.size(), universe);
     while (seen != expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        seen = channels(expected.size());
+        seen = channels(expected.size(), universe);
     }
     return seen;
 }

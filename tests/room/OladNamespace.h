@@ -1,8 +1,8 @@
 // A real olad for one test, in a private network namespace (olad_namespace.sh makes it), and the
 // test thread moved into that namespace meanwhile, so that the driver's sockets (made on this
 // thread, used by threads it starts) reach olad and nothing reaches the machine's own network.
-#ifndef IMMERSA_TESTS_DMX_OLADNAMESPACE_H
-#define IMMERSA_TESTS_DMX_OLADNAMESPACE_H
+#ifndef IMMERSA_TESTS_ROOM_OLADNAMESPACE_H
+#define IMMERSA_TESTS_ROOM_OLADNAMESPACE_H
 
 #include "support/TempDirectory.h"
 
@@ -19,16 +19,18 @@ class OladNamespace {
     OladNamespace(const OladNamespace&) = delete;
     OladNamespace& operator=(const OladNamespace&) = delete;
 
-    // Starts olad with only the protocol's plug-in ("e131" or "artnet") and its input port 0
-    // patched to universe 1, and enters the namespace. False with the reason when anything of
-    // that cannot be done (no root, no olad, no namespaces).
+    // Starts olad with only the protocol's plug-in ("e131" or "artnet") and its input ports 0
+    // and 1 patched to universes 1 and 2, and enters the namespace. False with the reason when
+    // anything of that cannot be done (no root, no olad, no namespaces).
     bool start(const std::string& protocol, std::string& reason);
 
-    // Channels 1 to count of universe 1 as olad's web page reports them; empty when olad has
+    // Channels 1 to count of the universe as olad's web page reports them; empty when olad has
     // no data for it.
-    std::vector<int> channels(std::size_t count) const;
-    // Polls until the channels equal expected or about timeoutMs have gone; the last reading.
-    std::vector<int> waitFor(const std::vector<int>& expected, int timeoutMs = 4000) const;
+    std::vector<int> channels(std::size_t count, int universe = 1) const;
+    // Polls until the universe's channels equal expected or about timeoutMs have gone; the last
+    // reading.
+    std::vector<int> waitFor(const std::vector<int>& expected, int timeoutMs = 4000,
+                             int universe = 1) const;
 
   private:
     TempDirectory folder_;

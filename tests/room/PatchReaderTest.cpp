@@ -51,6 +51,13 @@ TEST(PatchReaderTest, ReadsTheExampleRoom) {
     EXPECT_EQ(fan.kind, static_cast<std::int32_t>(EffectKind::Wind));
     EXPECT_EQ(fan.address, 13);
     EXPECT_DOUBLE_EQ(patch.profiles[fan.profile].startLevel, 0.2);
+    EXPECT_DOUBLE_EQ(fan.leadSeconds, 1.0);  // its profile's
+    EXPECT_DOUBLE_EQ(patch.fixtures[3].leadSeconds, 0.0);
+    const Channel& strobe = patch.profiles[patch.fixtures[0].profile].channels.at(5);
+    EXPECT_EQ(strobe.role, ChannelRole::Strobe);
+    EXPECT_EQ(std::vector<double>({double(strobe.slowValue), double(strobe.fastValue),
+                                   strobe.slowHz, strobe.fastHz}),
+              std::vector<double>({11, 255, 1, 20}));
     EXPECT_EQ(patch.fixtures[0].colourLocation.parts[0], "centerleft");
     EXPECT_EQ(patch.fixtures[4].location.parts[0], "*");  // no location: everywhere
     const Profile& fog = patch.profiles[patch.fixtures[4].profile];
@@ -119,6 +126,46 @@ TEST(PatchReaderTest, EachMistakeGetsAMessageNamingWhereAndWhat) {
         {patchWith(kOutput, R"({"name": "fog", "channels": ["switch"], "cool-down-seconds": 5})",
                    ""),
          "room.json: profile \"fog\": field \"cool-down-seconds\": needs \"max-on-seconds\""},
+        {patchWith(kOutput, R"({"name": "fan", "channels": ["level"], "lead-seconds": 31})", ""),
+         "room.json: profile \"fan\": field \"lead-seconds\": 31 is outside -5..30"},
+        {patchWith(kOutput, kProfile, fixtureText(", \"lead-seconds\": -5.5")),
+         "room.json: fixture \"par-left\": field \"lead-seconds\": -5.5 is outside -5..30"},
+        {patchWith(kOutput, kProfile, fixtureText(", \"lead-seconds\": \"1.5\"")),
+         "room.json: fixture \"par-left\": field \"lead-seconds\": needs a number"},
+        {patchWith(
+             kOutput,
+             R"({"name": "par", "channels": [{"role": "strobe", "values": [10, 250], "hz": [0, 20]}]})",
+             ""),
+         "room.json: profile \"par\": field \"channels\": channel: field \"hz\": needs a slowest "
+         "frequency above 0 and a fastest above it"},
+        {patchWith(
+             kOutput,
+             R"({"name": "par", "channels": [{"role": "strobe", "values": [10, 250], "hz": [1, 61]}]})",
+             ""),
+         "room.json: profile \"par\": field \"channels\": channel: field \"hz\": [1,61] is outside "
+         "0..60"},
+        {patchWith(kOutput,
+                   R"({"name": "par", "channels": [{"role": "strobe", "values": [10, 250]}]})", ""),
+         "room.json: profile \"par\": field \"channels\": channel: the field \"hz\" is missing"},
+        {patchWith(kOutput, R"({"name": "par", "channels": [{"role": "dimmer", "hz": [1, 20]}]})",
+                   ""),
+         "room.json: profile \"par\": field \"channels\": channel: only a strobe channel has "
+         "\"values\" and \"hz\""},
+        {patchWith(
+             R"({"name": "room", "protocol": "e131", "destination": "127.0.0.1", "universe": 1, "sync-universe": 9})",
+             kProfile, ""),
+         "room.json: output \"room\": field \"sync-universe\": universe 9 is no e131 output's "
+         "universe"},
+        {patchWith(
+             std::string(kOutput) +
+                 R"(, {"name": "node", "protocol": "artnet", "destination": "127.0.0.1", "universe": 2, "sync-universe": 1})",
+             kProfile, ""),
+         "room.json: output \"node\": field \"sync-universe\": universe 1 is no artnet output's "
+         "universe"},
+        {patchWith(
+             R"({"name": "room", "protocol": "e131", "destination": "127.0.0.1", "universe": 1, "sync-universe": 0})",
+             kProfile, ""),
+         "room.json: output \"room\": field \"sync-universe\": 0 is outside 1..63999"},
         {patchWith(kOutput, kProfile, fixtureText(", \"adress\": 3")),
          "room.json: fixture \"par-left\": unknown field \"adress\""},
         {patchWith(kOutput, kProfile, fixtureText("", 510)),
@@ -198,7 +245,7 @@ TEST(PatchReaderTest, AtMost256OutputsAreTaken) {
 }
 
 // A duplicate is found wherever it is in a long list (the names are checked through one index;
-// bench/dmx measures that reading stays linear in the length of the lists).
+// bench/room measures that reading stays linear in the length of the lists).
 TEST(PatchReaderTest, ADuplicateAtTheEndOfALongListIsFound) {
     std::string profiles;
     for (int i = 0; i < 20000; ++i) {
@@ -212,7 +259,7 @@ TEST(PatchReaderTest, ADuplicateAtTheEndOfALongListIsFound) {
 }
 
 // What is not a small regular file is refused with its reason, and never waited on (a FIFO is
-// in tests/dmx/posix).
+// in tests/room/posix).
 TEST(PatchReaderTest, OnlyARegularFileOfAtMost4MiBIsRead) {
     immersa::test::TempDirectory dir;
     const std::string valid = patchWith(kOutput, kProfile, fixtureText());

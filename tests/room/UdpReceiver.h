@@ -1,7 +1,7 @@
 // A UDP socket on 127.0.0.1 with a port of its own, receiving what the driver sends, so that
 // tests see the real datagrams without taking the protocols' fixed ports.
-#ifndef IMMERSA_TESTS_DMX_UDPRECEIVER_H
-#define IMMERSA_TESTS_DMX_UDPRECEIVER_H
+#ifndef IMMERSA_TESTS_ROOM_UDPRECEIVER_H
+#define IMMERSA_TESTS_ROOM_UDPRECEIVER_H
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A real olad for the DMX integration tests, in a private network namespace: olad refuses to run
+# A real olad for the room integration tests, in a private network namespace: olad refuses to run
 # as root and its E1.31 input ignores loopback devices, so the namespace gets a veth pair with
 # 127.0.0.2 on one end, and olad runs there as nobody with only one of its plug-ins enabled.
-#   olad_namespace.sh start NAMESPACE FOLDER e131|artnet   exits 0 once olad takes universe 1
+#   olad_namespace.sh start NAMESPACE FOLDER e131|artnet   exits 0 once olad takes universes 1 and 2
 #   olad_namespace.sh stop NAMESPACE FOLDER                ends olad and removes the namespace
 # On failure, start prints the reason on standard error and exits non-zero (the test then skips).
 set -u
@@ -52,7 +52,7 @@ start() {
         echo "enabled = false" >"$config/ola-$plugin.conf"
     done
     case "$protocol" in
-        e131) printf 'enabled = true\nip = 127.0.0.2\ninput_ports = 1\noutput_ports = 0\nignore_preview = true\n' >"$config/ola-e131.conf" ;;
+        e131) printf 'enabled = true\nip = 127.0.0.2\ninput_ports = 2\noutput_ports = 0\nignore_preview = true\n' >"$config/ola-e131.conf" ;;
         artnet) printf 'enabled = true\nip = 127.0.0.2\nuse_loopback = true\nnet = 0\nsubnet = 0\noutput_ports = 0\n' >"$config/ola-artnet.conf" ;;
         *) fail "unknown protocol $protocol" ;;
     esac
@@ -70,8 +70,11 @@ start() {
         sleep 0.1
     done
     [ -n "$device" ] || fail "olad did not offer a device: $(tail -3 "$folder/olad.log")"
-    ip netns exec "$namespace" ola_patch -d "$device" -p 0 -i -u 1 >"$folder/patch.log" 2>&1 ||
-        fail "ola_patch failed: $(cat "$folder/patch.log")"
+    local port
+    for port in 0 1; do
+        ip netns exec "$namespace" ola_patch -d "$device" -p "$port" -i -u $((port + 1)) >"$folder/patch.log" 2>&1 ||
+            fail "ola_patch failed: $(cat "$folder/patch.log")"
+    done
 }
 
 case "$action" in

@@ -4,7 +4,9 @@
 
 #include "E131Packets.h"
 
+#include <map>
 #include <set>
+#include <utility>
 
 namespace room {
 
@@ -30,25 +32,38 @@ void E131Output::sendUniverse(Destination& destination, const Universe& slots) {
 }
 
 void E131Output::afterFrame(const std::vector<std::size_t>& sent) {
-    std::set<std::uint16_t> syncUniverses;
+    // Per synchronisation universe, who must hear it: the universe's own output, and every
+    // unicast receiver of an output synchronised to it (a multicast receiver joins the
+    // synchronisation universe's own group, which its output reaches).
+    std::map<std::uint16_t, std::vector<std::size_t>> receivers;
     for (std::size_t i : sent) {
-        if (destinations_[i].output.synchronised) {
-            syncUniverses.insert(destinations_[i].output.syncUniverse);
+        const Output& output = destinations_[i].output;
+        if (!output.synchronised) {
+            continue;
+        }
+        std::vector<std::size_t>& list = receivers[output.syncUniverse];
+        if (list.empty()) {
+            for (std::size_t own = 0; own < destinations_.size(); ++own) {
+                if (destinations_[own].output.universe == output.syncUniverse) {
+                    list.push_back(own);
+                    break;
+                }
+            }
+        }
+        if (!output.multicast) {
+            list.push_back(i);
         }
     }
-    for (std::uint16_t universe : syncUniverses) {
-        for (std::size_t i = 0; i < destinations_.size(); ++i) {
+    for (const auto& [universe, list] : receivers) {
+        const std::uint8_t sequence = syncSequences_[universe]++;
+        std::set<std::pair<std::array<std::uint8_t, 4>, std::uint16_t>> reached;
+        for (std::size_t i : list) {
             Destination& target = destinations_[i];
-            if (target.output.universe != universe) {
-                continue;
-            }
-            if (ready(i)) {
+            if (ready(i) && reached.insert({target.address.bytes, target.output.port}).second) {
                 E131SyncPacket packet;
-                buildE131SyncPacket(target.output.cid, syncSequences_[universe]++, universe,
-                                    packet);
+                buildE131SyncPacket(target.output.cid, sequence, universe, packet);
                 sendPacket(target, packet.data(), packet.size());
             }
-            break;  // the first output of the universe carries its synchronisation
         }
     }
 }

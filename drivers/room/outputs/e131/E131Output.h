@@ -1,6 +1,7 @@
 // The E1.31 (sACN) output: every E1.31 universe of the patch, and for synchronised universes one
 // synchronisation packet after each frame's data, to where the synchronisation universe's own
-// output goes; at the end of a run, E1.31's stream-terminated packets.
+// output goes and to every other unicast receiver synchronised to it; at the end of a run,
+// E1.31's stream-terminated packets.
 #ifndef ROOM_E131OUTPUT_H
 #define ROOM_E131OUTPUT_H
 
