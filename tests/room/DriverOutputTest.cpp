@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -207,8 +208,9 @@ TEST_F(DriverOutputTest, EachFrameSendsTheDataOfAllUniversesAndThenTheirSynchron
     const Case cases[] = {
         {"E1.31, universes 3 and 4 synchronised to 3, 5 on its own",
          {{"e131", 3, 3, port}, {"e131", 4, 3, port}, {"e131", 5, -1, port}},
-         15,
-         "D3s3 D3s3 D4s3 D4s3 D5 D5 S3#0 D3s3 D4s3 D5 S3#1 D3s3 D4s3 D5 S3#2"},
+         13,
+         // one synchronisation from each source, universe 3's and universe 4's
+         "D3s3 D3s3 D4s3 D4s3 D5 D5 S3#0 S3#0 D3s3 D4s3 D5 S3#1 S3#1"},
         {"E1.31, two synchronisation universes",
          {{"e131", 3, 3, port}, {"e131", 4, 4, port}},
          10,
@@ -253,11 +255,42 @@ TEST_F(DriverOutputTest, EveryReceiverOfASynchronisedUniverseGetsItsSynchronisat
                                               {c.protocol, c.first + 1, c.first, other.port()}})));
         ASSERT_TRUE(driver.hasPatch()) << c.name << ": " << driver.getErrorMessage();
         driver.activateAllDevices(true);
-        EXPECT_EQ(labels(other, 7 - (c.protocol == "artnet" ? 1 : 0)), c.expected) << c.name;
+        std::string seen;
+        std::set<std::vector<std::uint8_t>> sources;  // E1.31 CIDs
+        for (int i = 0; i < 7 - (c.protocol == "artnet" ? 1 : 0); ++i) {
+            const std::vector<std::uint8_t> datagram = other.receive();
+            seen += (i == 0 ? "" : " ") + label(datagram);
+            if (datagram.size() >= 38 && datagram[4] == 'A' && datagram[5] == 'S') {
+                sources.insert({datagram.begin() + 22, datagram.begin() + 38});
+            }
+        }
+        EXPECT_EQ(seen, c.expected) << c.name;
+        // A receiver acts on synchronisation only from the source of the data it holds.
+        EXPECT_LE(sources.size(), 1u) << c.name << ": the synchronisation comes from another CID";
         driver.activateAllDevices(false);
         while (!receiver.receive(200).empty()) {
         }
     }
+}
+
+// Each universe has its own source (CID), and a receiver releases held data only on a
+// synchronisation from the data's own source: two universes on one node need one each.
+TEST_F(DriverOutputTest, EverySourceOfSynchronisedDataSendsItsOwnSynchronisation) {
+    RoomDriver driver(dir.write("room.json", syncPatch({{"e131", 3, 3, receiver.port()},
+                                                        {"e131", 4, 3, receiver.port()}})));
+    ASSERT_TRUE(driver.hasPatch()) << driver.getErrorMessage();
+    driver.activateAllDevices(true);
+    std::set<std::vector<std::uint8_t>> dataSources;
+    std::set<std::vector<std::uint8_t>> syncSources;
+    for (int i = 0; i < 20; ++i) {
+        const std::vector<std::uint8_t> datagram = receiver.receive();
+        ASSERT_GE(datagram.size(), 38u);
+        const std::vector<std::uint8_t> cid(datagram.begin() + 22, datagram.begin() + 38);
+        (datagram.size() == kE131SyncPacketSize ? syncSources : dataSources).insert(cid);
+    }
+    driver.activateAllDevices(false);
+    EXPECT_EQ(dataSources.size(), 2u);
+    EXPECT_EQ(syncSources, dataSources);
 }
 
 TEST_F(DriverOutputTest, AutomaticColourReachesTheLightsOfItsRegionAtFrameDone) {

@@ -105,8 +105,13 @@ bool DmxOutput::ready(std::size_t index) {
 }
 
 bool DmxOutput::sendPacket(Destination& destination, const std::uint8_t* bytes, std::size_t size) {
+    return sendPacketTo(destination, destination.address, bytes, size);
+}
+
+bool DmxOutput::sendPacketTo(Destination& destination, const Ipv4Address& address,
+                             const std::uint8_t* bytes, std::size_t size) {
     std::string error;
-    if (socket_->sender().send(destination.address, destination.output.port, bytes, size, error)) {
+    if (socket_->sender().send(address, destination.output.port, bytes, size, error)) {
         return true;
     }
     if (!destination.reported) {

@@ -71,6 +71,10 @@ class DmxOutput : public RoomOutput {
     // Sends one datagram to the destination's address and port; the first failure in a run is
     // reported.
     bool sendPacket(Destination& destination, const std::uint8_t* bytes, std::size_t size);
+    // The same to another address on the destination's port (a multicast group), reported as
+    // the destination's.
+    bool sendPacketTo(Destination& destination, const Ipv4Address& address,
+                      const std::uint8_t* bytes, std::size_t size);
     // The destination's address is known (looked up by now).
     bool ready(std::size_t index);
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace room {
@@ -32,39 +33,35 @@ void E131Output::sendUniverse(Destination& destination, const Universe& slots) {
 }
 
 void E131Output::afterFrame(const std::vector<std::size_t>& sent) {
-    // Per synchronisation universe, who must hear it: the universe's own output, and every
-    // unicast receiver of an output synchronised to it (a multicast receiver joins the
-    // synchronisation universe's own group, which its output reaches).
-    std::map<std::uint16_t, std::vector<std::size_t>> receivers;
+    // A receiver acts on a synchronisation packet only from the source (CID) whose data it holds,
+    // so every synchronised output sends it with its own CID: unicast to its own receiver, and
+    // with multicast to the synchronisation universe's group, which its receivers join. One
+    // packet per source, synchronisation universe and place, and one sequence number per source
+    // and synchronisation universe and frame.
+    using Source = std::pair<std::array<std::uint8_t, 16>, std::uint16_t>;
+    std::set<Source> sources;
+    std::set<std::tuple<Source, std::array<std::uint8_t, 4>, std::uint16_t>> reached;
     for (std::size_t i : sent) {
-        const Output& output = destinations_[i].output;
+        Destination& destination = destinations_[i];
+        const Output& output = destination.output;
         if (!output.synchronised) {
             continue;
         }
-        std::vector<std::size_t>& list = receivers[output.syncUniverse];
-        if (list.empty()) {
-            for (std::size_t own = 0; own < destinations_.size(); ++own) {
-                if (destinations_[own].output.universe == output.syncUniverse) {
-                    list.push_back(own);
-                    break;
-                }
-            }
+        Ipv4Address to = destination.address;
+        if (output.multicast) {
+            numericIpv4(e131MulticastAddress(output.syncUniverse), to);
         }
-        if (!output.multicast) {
-            list.push_back(i);
+        const Source source{output.cid, output.syncUniverse};
+        if (!reached.insert({source, to.bytes, output.port}).second) {
+            continue;
         }
+        sources.insert(source);
+        E131SyncPacket packet;
+        buildE131SyncPacket(output.cid, syncSequences_[source], output.syncUniverse, packet);
+        sendPacketTo(destination, to, packet.data(), packet.size());
     }
-    for (const auto& [universe, list] : receivers) {
-        const std::uint8_t sequence = syncSequences_[universe]++;
-        std::set<std::pair<std::array<std::uint8_t, 4>, std::uint16_t>> reached;
-        for (std::size_t i : list) {
-            Destination& target = destinations_[i];
-            if (ready(i) && reached.insert({target.address.bytes, target.output.port}).second) {
-                E131SyncPacket packet;
-                buildE131SyncPacket(target.output.cid, sequence, universe, packet);
-                sendPacket(target, packet.data(), packet.size());
-            }
-        }
+    for (const Source& source : sources) {
+        ++syncSequences_[source];
     }
 }
 

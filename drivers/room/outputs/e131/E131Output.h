@@ -26,7 +26,8 @@ class E131Output : public DmxOutput {
   private:
     void sendData(Destination& destination, const Universe& slots, std::uint8_t options);
 
-    std::map<std::uint16_t, std::uint8_t> syncSequences_;  // per synchronisation universe
+    // per source (CID) and synchronisation universe
+    std::map<std::pair<std::array<std::uint8_t, 16>, std::uint16_t>, std::uint8_t> syncSequences_;
 };
 
 }  // namespace room
