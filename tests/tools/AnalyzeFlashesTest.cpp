@@ -6,6 +6,7 @@
 #include "support/ProcessRun.h"
 #include "support/SemText.h"
 #include "support/TempDirectory.h"
+#include "tools/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,14 @@
 
 namespace {
 
+using immersa::test::contains;
 using immersa::test::ProcessResult;
-using immersa::test::runProcess;
+using immersa::test::runImmersa;
 using immersa::test::semDocument;
 using immersa::test::TempDirectory;
 
 const std::string kExamples = IMMERSA_EXAMPLES_DIR;
 const std::string kNs = "urn:mpeg:mpeg-v:01-SI-LocationCS-NS:";
-
-ProcessResult immersa(std::vector<std::string> args) {
-    args.insert(args.begin(), IMMERSA_TOOL_PATH);
-    return runProcess(args);
-}
 
 // A light effect at `tenths` of a second (timeScale 10).
 std::string light(int tenths, const std::string& colour, const std::string& location) {
@@ -49,10 +46,6 @@ std::string alternating(int changes, int stepTenths, const std::string& a, const
     return body;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 TEST(AnalyzeFlashes, TheShippedExamplesPass) {
     const std::vector<std::vector<std::string>> cases = {
         {"analyze", "--flashes", kExamples + "/storm-scene.xml"},
@@ -60,13 +53,13 @@ TEST(AnalyzeFlashes, TheShippedExamplesPass) {
         {"analyze", "--flashes", "--preload", kExamples + "/campfire-colours.txt"},
     };
     for (const auto& args : cases) {
-        const ProcessResult result = immersa(args);
+        const ProcessResult result = runImmersa(args);
         EXPECT_EQ(result.exitStatus, 0) << args.back() << "\n" << result.out << result.err;
         EXPECT_TRUE(contains(result.out, "Flash audit of " + args.back())) << result.out;
         EXPECT_FALSE(contains(result.out, "hazardous:")) << result.out;
     }
     // The storm's lightning is there to be judged: its three lights.
-    EXPECT_TRUE(contains(immersa(cases[0]).out, ": 3 lights from 0.0 s to 30.0 s\n"));
+    EXPECT_TRUE(contains(runImmersa(cases[0]).out, ": 3 lights from 0.0 s to 30.0 s\n"));
 }
 
 struct AuthoredCase {
@@ -102,7 +95,7 @@ TEST(AnalyzeFlashes, FindsAuthoredFlashingWithItsTimesKindAndLight) {
     TempDirectory dir;
     for (const AuthoredCase& c : cases) {
         const std::string path = dir.write("case.xml", semDocument("si:timeScale=\"10\"", c.body));
-        const ProcessResult result = immersa({"analyze", "--flashes", path});
+        const ProcessResult result = runImmersa({"analyze", "--flashes", path});
         EXPECT_EQ(result.exitStatus, c.hazards.empty() ? 0 : 1) << c.name << "\n" << result.out;
         for (const std::string& line : c.hazards) {
             EXPECT_TRUE(contains(result.out, line)) << c.name << ": " << line << "\n" << result.out;
@@ -128,7 +121,7 @@ TEST(AnalyzeFlashes, AuditsAPreloaderFileAndADescriptionOnAWebServer) {
         preload += std::to_string(10 + i) + (i % 2 ? "=#000000\n" : "=#FFFFFF\n");
     }
     const ProcessResult preloaded =
-        immersa({"analyze", "--flashes", "--preload", dir.write("strobe.txt", preload)});
+        runImmersa({"analyze", "--flashes", "--preload", dir.write("strobe.txt", preload)});
     EXPECT_EQ(preloaded.exitStatus, 1) << preloaded.out << preloaded.err;
     EXPECT_TRUE(contains(preloaded.out, "hazardous: general flash from 1.000 s to 1.900 s"))
         << preloaded.out;
@@ -137,17 +130,17 @@ TEST(AnalyzeFlashes, AuditsAPreloaderFileAndADescriptionOnAWebServer) {
     dir.write("calm.xml", semDocument("si:timeScale=\"10\"", light(0, "#204060", "*")));
     immersa::test::PythonFolderServer server(dir.path());
     const std::string base = server.origin() + "/";
-    const ProcessResult strobe = immersa({"analyze", "--flashes", base, "strobe.xml"});
+    const ProcessResult strobe = runImmersa({"analyze", "--flashes", base, "strobe.xml"});
     EXPECT_EQ(strobe.exitStatus, 1) << strobe.out << strobe.err;
     EXPECT_TRUE(contains(strobe.out, "Flash audit of " + base + " strobe.xml: 1 light"))
         << strobe.out;
     EXPECT_TRUE(contains(strobe.out, "hazardous: general flash from 2.000 s")) << strobe.out;
-    const ProcessResult calm = immersa({"analyze", "--flashes", base, "calm.xml"});
+    const ProcessResult calm = runImmersa({"analyze", "--flashes", base, "calm.xml"});
     EXPECT_EQ(calm.exitStatus, 0) << calm.out << calm.err;
 }
 
 TEST(AnalyzeFlashes, UnreadableInputIsNotAuditedAndSaysWhy) {
-    const ProcessResult missing = immersa({"analyze", "--flashes", "/nonexistent/a.xml"});
+    const ProcessResult missing = runImmersa({"analyze", "--flashes", "/nonexistent/a.xml"});
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_TRUE(contains(missing.err, "no effects could be read from /nonexistent/a.xml"))
         << missing.err;
@@ -156,7 +149,7 @@ TEST(AnalyzeFlashes, UnreadableInputIsNotAuditedAndSaysWhy) {
     const std::string path = dir.write(
         "named.xml",
         semDocument("si:timeScale=\"10\"", light(0, "blue", "*") + light(5, "#102030", "*")));
-    const ProcessResult named = immersa({"analyze", "--flashes", path});
+    const ProcessResult named = runImmersa({"analyze", "--flashes", path});
     EXPECT_EQ(named.exitStatus, 0) << named.out << named.err;
     EXPECT_TRUE(contains(named.err, "the colour \"blue\" is not #RRGGBB")) << named.err;
 
@@ -164,7 +157,7 @@ TEST(AnalyzeFlashes, UnreadableInputIsNotAuditedAndSaysWhy) {
         dir.write("wind.xml", semDocument("si:timeScale=\"10\"",
                                           "<sedl:Effect xsi:type=\"sev:WindType\" si:pts=\"0\" "
                                           "activate=\"true\" intensity-value=\"50\"/>"));
-    const ProcessResult wind = immersa({"analyze", "--flashes", windless});
+    const ProcessResult wind = runImmersa({"analyze", "--flashes", windless});
     EXPECT_EQ(wind.exitStatus, 0) << wind.out << wind.err;
     EXPECT_TRUE(contains(wind.out, "no light effects: nothing flashes\n")) << wind.out;
 }
@@ -180,11 +173,11 @@ TEST(AnalyzeFlashes, BadArgumentsPrintTheUsageAndExitWithTwo) {
         {"analyze", "--flashes", "--plot", "x.svg", "a.xml"},
     };
     for (const auto& args : cases) {
-        const ProcessResult result = immersa(args);
+        const ProcessResult result = runImmersa(args);
         EXPECT_EQ(result.exitStatus, 2) << args.back() << "\n" << result.err;
         EXPECT_TRUE(contains(result.err, "usage: immersa analyze --flashes")) << result.err;
     }
-    const ProcessResult help = immersa({"analyze", "--flashes", "--help"});
+    const ProcessResult help = runImmersa({"analyze", "--flashes", "--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_TRUE(contains(help.out, "WCAG 2.3.1")) << help.out;
 }

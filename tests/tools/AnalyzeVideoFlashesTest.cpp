@@ -3,6 +3,7 @@
 // steady film, and files that are no film.
 #include "support/ProcessRun.h"
 #include "support/TempDirectory.h"
+#include "tools/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,11 @@
 
 namespace {
 
+using immersa::test::contains;
 using immersa::test::ProcessResult;
+using immersa::test::runImmersa;
 using immersa::test::runProcess;
 using immersa::test::TempDirectory;
-
-ProcessResult immersa(std::vector<std::string> args) {
-    args.insert(args.begin(), IMMERSA_TOOL_PATH);
-    return runProcess(args);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // Four seconds at 30 fps, 320x240, whose pixels are `on` where `where` holds during the strobe
 // (1 s to 3 s, three frames on and three off: 5 Hz) and `off` elsewhere.
@@ -50,7 +44,7 @@ TEST(AnalyzeVideoFlashes, FindsAStrobeInThePictureAndInEveryRegion) {
     const int white[3] = {235, 235, 235};
     const int black[3] = {16, 16, 16};
     const std::string film = makeFilm(dir, "strobe.mkv", "1", white, black);
-    const ProcessResult result = immersa({"analyze", "--flashes", "--video", film});
+    const ProcessResult result = runImmersa({"analyze", "--flashes", "--video", film});
     EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
     EXPECT_TRUE(contains(result.out, "Flash audit of " + film +
                                          ": 120 frames at 30.000 fps (4.0 s), decoded at 160x90\n"
@@ -69,7 +63,7 @@ TEST(AnalyzeVideoFlashes, FindsARedFlashThatKeepsItsLuminance) {
     const int red[3] = {255, 0, 0};
     const int grey[3] = {118, 118, 118};
     const std::string film = makeFilm(dir, "red.mkv", "1", red, grey);
-    const ProcessResult result = immersa({"analyze", "--flashes", "--video", film});
+    const ProcessResult result = runImmersa({"analyze", "--flashes", "--video", film});
     EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
     EXPECT_TRUE(contains(result.out,
                          "  hazardous: red flash from 1.000 s to 3.033 s, the whole "
@@ -83,7 +77,7 @@ TEST(AnalyzeVideoFlashes, AFlashInOneCornerIsFoundInItsRegionOnly) {
     const int white[3] = {255, 255, 255};
     const int dark[3] = {20, 20, 20};
     const std::string film = makeFilm(dir, "corner.mkv", "lt(X\\,50)*lt(Y\\,40)", white, dark);
-    const ProcessResult result = immersa({"analyze", "--flashes", "--video", film});
+    const ProcessResult result = runImmersa({"analyze", "--flashes", "--video", film});
     EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
     EXPECT_TRUE(contains(result.out, "The whole picture:\n  no hazardous flashing\n"))
         << result.out;
@@ -100,7 +94,7 @@ TEST(AnalyzeVideoFlashes, ASteadyFilmPasses) {
                           "testsrc=size=320x240:rate=25:duration=3", "-pix_fmt", "yuv420p", film})
                   .exitStatus,
               0);
-    const ProcessResult result = immersa({"analyze", "--flashes", "--video", film});
+    const ProcessResult result = runImmersa({"analyze", "--flashes", "--video", film});
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_TRUE(contains(result.out, ": 75 frames at 25.000 fps (3.0 s)")) << result.out;
     EXPECT_FALSE(contains(result.out, "hazardous:")) << result.out;
@@ -111,7 +105,7 @@ TEST(AnalyzeVideoFlashes, AFileThatIsNoFilmIsNotAudited) {
     const std::vector<std::string> files = {dir.write("notes.txt", "no film here\n"),
                                             dir.path() + "/missing.mkv"};
     for (const std::string& file : files) {
-        const ProcessResult result = immersa({"analyze", "--flashes", "--video", file});
+        const ProcessResult result = runImmersa({"analyze", "--flashes", "--video", file});
         EXPECT_EQ(result.exitStatus, 1) << file << "\n" << result.out;
         EXPECT_TRUE(contains(result.err, "immersa analyze: ")) << result.err;
         EXPECT_FALSE(contains(result.out, "no hazardous flashing")) << result.out;
