@@ -8,11 +8,13 @@
 //   relative luminance of 10 % or more of the maximum (1.0) where the darker image is below
 //   0.80; a red flash is a pair of opposing transitions involving a saturated red, read (WCAG
 //   2.2, after ISO 9241-391) as a transition to or from a state with R/(R+G+B) >= 0.8 whose two
-//   states differ by 0.2 in CIE 1976 u'v'; content fails with more than three general or more
-//   than three red flashes, counted apart, within any one second. A transition there is the
-//   change between adjacent peaks and valleys of luminance against time.
+//   states differ by more than 0.2 in CIE 1976 u'v' (taken here as 0.2 or more, the safer side
+//   of the edge); content fails with more than three general or more than three red flashes,
+//   counted apart, within any one second. A transition there is the change between adjacent
+//   peaks and valleys of luminance against time.
 // - ITU-R BT.1702 "Guidance for the reduction of photosensitive epileptic seizures caused by
-//   television", whose test patterns count frame-to-frame changes.
+//   television", the broadcast limits the WCAG thresholds were adapted from, which judge a
+//   picture frame by frame.
 // A room light fills more than 25 % of the visual field, so the area clause never excuses it.
 //
 // Three readings of the same colours, each with its own window:
@@ -25,7 +27,7 @@
 // - Red: a frame-to-frame change to or from a saturated red (R/(R+G+B) >= 0.8 on linear
 //   values) of 0.2 or more in u'v'; its direction is towards or away from red.
 // Hazardous: a seventh alternating transition less than one second after the first of the
-// six before it (four flashes within one second).
+// six before it (more than three flashes within one second).
 #ifndef ROOM_PHOTOSENSITIVE_FLASHREADINGS_H
 #define ROOM_PHOTOSENSITIVE_FLASHREADINGS_H
 
