@@ -81,7 +81,9 @@ TEST(AnalyzeFlashes, FindsAuthoredFlashingWithItsTimesKindAndLight) {
         {"six changes a tenth apart", alternating(6, 1, "#FFFFFF", "#000000", "center"), {}},
         {"seven changes a tenth apart",
          alternating(7, 1, "#FFFFFF", "#000000", "center"),
-         {"  hazardous: general flash from 1.000 s to 1.600 s, center;"}},
+         // Held at black for the seventh change only, until the steady end a second later.
+         {"  hazardous: general flash from 1.000 s to 1.600 s, center; the limiter changes 1 "
+          "frame of it\n"}},
         {"white and black a fifth apart", alternating(20, 2, "#FFFFFF", "#000000", "center"), {}},
         {"red against grey of its luminance",
          alternating(10, 1, "#FF0000", "#7F7F7F", "right"),

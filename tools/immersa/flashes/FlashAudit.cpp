@@ -25,16 +25,22 @@ FlashAudit::FlashAudit(std::vector<std::string> lightNames, bool judgeRoom, std:
       auditor_(names_.size(), judgeRoom),
       limiter_(names_.size()),
       limitedAuditor_(names_.size(), judgeRoom),
-      limited_(names_.size()) {}
+      limited_(names_.size()),
+      changedAt_(names_.size()) {}
 
 void FlashAudit::add(double time, const room::Rgb8* colours) {
     auditor_.add(time, colours, names_.size());
     std::copy(colours, colours + names_.size(), limited_.begin());
     limiter_.apply(time, limited_.data(), limited_.size());
+    bool anyChanged = false;
     for (std::size_t i = 0; i < limited_.size(); ++i) {
         if (limited_[i] != colours[i]) {
-            changes_.push_back({time, i});
+            changedAt_[i].push_back(time);
+            anyChanged = true;
         }
+    }
+    if (anyChanged) {
+        anyChangedAt_.push_back(time);
     }
     limitedAuditor_.add(time, limited_.data(), limited_.size());
 }
@@ -50,17 +56,10 @@ void FlashAudit::print(std::ostream& out) const {
     }
     for (const room::HazardWindow& window : auditor_.windows()) {
         // Frames changed in the window: the light's own, or for the room those of any light.
-        std::size_t changedInWindow = 0;
-        double lastCounted = -1.0;
-        for (const Change& change : changes_) {
-            const bool ofWindow =
-                window.light == room::HazardWindow::kRoom || change.light == window.light;
-            if (ofWindow && change.time >= window.start && change.time <= window.end &&
-                change.time != lastCounted) {
-                ++changedInWindow;
-                lastCounted = change.time;
-            }
-        }
+        const std::vector<double>& times =
+            window.light == room::HazardWindow::kRoom ? anyChangedAt_ : changedAt_[window.light];
+        const auto changedInWindow = std::upper_bound(times.begin(), times.end(), window.end) -
+                                     std::lower_bound(times.begin(), times.end(), window.start);
         out << "  hazardous: " << flashKindName(window.kind) << " from "
             << fixedDecimal(window.start, 3) << " s to " << fixedDecimal(window.end, 3) << " s, "
             << nameOf(window.light) << "; the limiter changes " << changedInWindow

@@ -38,12 +38,9 @@ class FlashAudit {
     room::PhotosensitiveLimiter limiter_;
     room::FlashAuditor limitedAuditor_;
     std::vector<room::Rgb8> limited_;
-    // Every light the limiter changed, in order of time.
-    struct Change {
-        double time;
-        std::size_t light;
-    };
-    std::vector<Change> changes_;
+    // When the limiter changed each light, and when it changed any, in order of time.
+    std::vector<std::vector<double>> changedAt_;
+    std::vector<double> anyChangedAt_;
 };
 
 // "general flash", "general flash (run of small steps)", "red flash".
