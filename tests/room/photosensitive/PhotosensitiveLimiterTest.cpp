@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace room {
@@ -148,6 +150,35 @@ TEST(PhotosensitiveLimiter, ManyLightsEachLimitedOnItsOwn) {
     }
     EXPECT_TRUE(auditor.windows().empty());
     EXPECT_GT(limiter.changedLights(), 0u);
+}
+
+TEST(PhotosensitiveLimiter, RandomRoomsNeverLeaveItHazardous) {
+    // Six lights jumping between random colours (saturated reds among them) at random moments,
+    // at 30 and 44 fps: whatever rounding to 8 bits does, no light and not the room may be left
+    // hazardous. Fixed seeds, so that a failure repeats.
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        const double fps = seed % 2 ? 30.0 : 44.0;
+        constexpr std::size_t kLights = 6;
+        PhotosensitiveLimiter limiter(kLights);
+        FlashAuditor auditor(kLights, true);
+        std::array<Rgb8, kLights> wanted{};
+        for (int frame = 0; frame < 900; ++frame) {
+            for (Rgb8& colour : wanted) {
+                if (random() % 3 == 0) {
+                    const auto byte = [&random] { return static_cast<std::uint8_t>(random()); };
+                    colour = random() % 4 == 0
+                                 ? Rgb8{byte(), 0, static_cast<std::uint8_t>(byte() / 8)}
+                                 : Rgb8{byte(), byte(), byte()};
+                }
+            }
+            std::array<Rgb8, kLights> out = wanted;
+            limiter.apply(frame / fps, out.data(), out.size());
+            auditor.add(frame / fps, out.data(), out.size());
+        }
+        EXPECT_TRUE(auditor.windows().empty()) << "seed " << seed;
+        EXPECT_GT(limiter.changedLights(), 0u) << "seed " << seed;
+    }
 }
 
 TEST(PhotosensitiveLimiter, TimesGoingBackOrMissingAreTakenAsTheLast) {
