@@ -121,6 +121,23 @@ TEST(FlashAudit, TakesBadTimesAndChangingLightCounts) {
     EXPECT_EQ(flashing, (std::set<std::size_t>{0, 1, 2, HazardWindow::kRoom}));
 }
 
+TEST(FlashAudit, ALightAddedToTheRoomStartsWithoutHistory) {
+    // Six transitions on the only light (and so on the room), then a second light comes on: it
+    // is a new light, not the room's mean, and one change of its own completes nothing.
+    FlashAuditor auditor(1, true);
+    const Rgb8 white{255, 255, 255};
+    const Rgb8 black{0, 0, 0};
+    for (int i = 0; i <= 6; ++i) {
+        const Rgb8 colour = i % 2 ? white : black;
+        auditor.add(i / 30.0, &colour, 1);
+    }
+    const Rgb8 grown[2] = {black, white};
+    auditor.add(7 / 30.0, grown, 2);
+    const Rgb8 dark[2] = {black, black};
+    auditor.add(8 / 30.0, dark, 2);
+    EXPECT_TRUE(auditor.windows().empty());
+}
+
 struct LuminanceCase {
     Rgb8 colour;
     double luminance;
