@@ -1,7 +1,8 @@
 // What a tool shows of a description beyond what a host needs: the effects the readers produce,
 // read from a file or a web server, and the wind and vibration intensity analysis; and where the
 // library finds its drivers. Plain standard types in and out, so the readers behind them can
-// change; `immersa inspect`, `immersa analyze` and `immersa --version` are built on it. Include
+// change; `immersa inspect`, `immersa analyze` and `immersa --version` are built on it; and the
+// colours automatic colour takes from a picture, for audits of a film. Include
 // <immersa/Immersa.h> for playing; link ImmersaLib for both. Nothing throws: out of memory, a
 // function gives an empty result.
 #ifndef IMMERSA_INSPECTION_H
@@ -85,6 +86,37 @@ struct IntensityAnalysis {
 // analysis).
 IMMERSA_API IntensityAnalysis analyzeIntensity(const InspectedDescription& description,
                                                std::uint32_t duration);
+
+// One region colour of a picture, as automatic colour sends it: the region's MPEG-V location
+// term and its average colour.
+struct PictureRegionColour {
+    std::string location;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+// The colours automatic colour would send for frames of one size: the eight regions of the
+// picture, sampled as a facade samples them until setCACalculationRate changes the rate. For
+// audits of a film's picture; a host plays through lightFromPicture.
+class IMMERSA_API PictureColours {
+  public:
+    // Frames of width x height pixels. valid() is false for a size of 0 or when out of memory.
+    PictureColours(unsigned int width, unsigned int height);
+    ~PictureColours();
+    PictureColours(const PictureColours&) = delete;
+    PictureColours& operator=(const PictureColours&) = delete;
+
+    bool valid() const { return state_ != nullptr; }
+    // The colours of regions 1 to 8 of frame (width x height pixels in pixelFormat, a code of
+    // lightFromPicture). False, out untouched, for any other format, a null frame or !valid().
+    bool regions(const unsigned char* frame, int pixelFormat,
+                 std::vector<PictureRegionColour>& out);
+
+  private:
+    struct State;
+    State* state_ = nullptr;
+};
 
 // Where a facade created now would find its drivers: the first folder of the search that holds
 // "plugins.csv" (the working directory, the folder named by "IMMERSA", the user's room folder,

@@ -45,6 +45,10 @@ struct FrameJob {
 // colours from there. While a frame is processed, new ones are dropped, not queued.
 class AutoColorController {
   public:
+    // The sampling steps until setSteps (setCACalculationRate) changes them.
+    static constexpr int kDefaultStepX = 10;
+    static constexpr int kDefaultStepY = 2;
+
     // deviceContext (may be null: nothing is sent) is borrowed; the controller owns the algorithm.
     // Threaded mode starts one worker per processor and the controller thread. Throws what thread
     // creation throws (std::system_error), having stopped whatever it had started.
@@ -84,8 +88,8 @@ class AutoColorController {
     void publish();
 
     DeviceContext* deviceContext;
-    std::atomic<int> stepX{10};
-    std::atomic<int> stepY{2};
+    std::atomic<int> stepX{kDefaultStepX};
+    std::atomic<int> stepY{kDefaultStepY};
     const bool threaded;
     const bool hasMMX;
     std::atomic<bool> useFourPixelGroups;

@@ -4,9 +4,13 @@
 
 #include "analysis/AttributeNumber.h"
 #include "analysis/EffectAnalysis.h"
+#include "autocolor/AutoColorController.h"
+#include "autocolor/ColorAlgorithm.h"
+#include "autocolor/PixelFormat.h"
 #include "description/PreloadReader.h"
 #include "description/SemReader.h"
 #include "devices/PluginLoader.h"
+#include "platform/Processor.h"
 #include "transport/DescriptionDownload.h"
 
 #include <sstream>
@@ -126,6 +130,45 @@ IntensityAnalysis analyzeIntensity(const InspectedDescription& description,
         result.vibration = pieces(analysis.vibrationFunction);
         result.report = report.str();
         return result;
+    });
+}
+
+struct PictureColours::State {
+    ColorAlgorithm algorithm;
+    bool fourPixelGroups;
+};
+
+PictureColours::PictureColours(unsigned int width, unsigned int height) {
+    if (width == 0 || height == 0) {
+        return;
+    }
+    try {
+        // The controller's choice: groups of four pixels where the processor has the extension.
+        state_ = new State{ColorAlgorithm(height, width), platform::hasMMX()};
+    } catch (const std::exception&) {
+        state_ = nullptr;
+    }
+}
+
+PictureColours::~PictureColours() {
+    delete state_;
+}
+
+bool PictureColours::regions(const unsigned char* frame, int pixelFormat,
+                             std::vector<PictureRegionColour>& out) {
+    if (state_ == nullptr || frame == nullptr || pixelLayoutOf(pixelFormat).bytesPerPixel == 0) {
+        return false;
+    }
+    return withoutExceptions<bool>([&] {
+        ColorAlgorithm& algorithm = state_->algorithm;
+        algorithm.sampleFrame(frame, pixelFormat, AutoColorController::kDefaultStepX,
+                              AutoColorController::kDefaultStepY, state_->fourPixelGroups);
+        out.resize(8);
+        for (int region = 1; region <= 8; ++region) {
+            const RegionColor colour = algorithm.regionColor(region);
+            out[region - 1] = {algorithm.locationOf(region), colour.red, colour.green, colour.blue};
+        }
+        return true;
     });
 }
 

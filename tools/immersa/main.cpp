@@ -3,6 +3,7 @@
 // `immersa analyze FILE` reports on its wind and vibration intensity, `immersa follow SOCKET` and
 // `immersa watch VIDEO` play effects in step with mpv.
 #include "commands/AnalyzeCommand.h"
+#include "commands/AnalyzeFlashes.h"
 #include "commands/CommandLine.h"
 #include "commands/FollowCommand.h"
 #include "commands/InspectCommand.h"
@@ -29,6 +30,8 @@ const char* const kUsage =
     "                                      play a description through the device drivers\n"
     "  analyze [--duration SECONDS] [--plot FILE.svg] FILE\n"
     "                                      report on the wind and vibration intensity\n"
+    "  analyze --flashes [--preload] FILE | [--list] URL NAME | --video FILE\n"
+    "                                      audit light for hazardous flashing\n"
     "  follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
     "                                      play effects in step with a running mpv\n"
     "  watch [--offset SECONDS] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
@@ -78,6 +81,11 @@ int main(int argc, char** argv) {
     if (command == "analyze") {
         if (wantsHelp) {
             std::cout << kAnalyzeUsage;
+            return kExitSuccess;
+        }
+        if (rest.size() == 2 && rest[0] == "--flashes" &&
+            (rest[1] == "--help" || rest[1] == "-h")) {
+            std::cout << kAnalyzeFlashesUsage;
             return kExitSuccess;
         }
         return runAnalyze(rest, std::cout, std::cerr);

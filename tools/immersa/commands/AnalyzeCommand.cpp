@@ -2,6 +2,7 @@
 // media's duration, print the report and, with --plot, draw both functions into an SVG file.
 #include "commands/AnalyzeCommand.h"
 
+#include "commands/AnalyzeFlashes.h"
 #include "commands/CommandLine.h"
 #include "plots/SvgPlot.h"
 
@@ -27,7 +28,8 @@ const char* const kAnalyzeUsage =
     "                      (default: the end of the last effect, rounded up to a whole second)\n"
     "  --plot FILE.svg     also draw both intensity functions over the media time into FILE.svg\n"
     "  Exit status: 0 analysed, 1 no effects were read or the plot could not be written,\n"
-    "  2 bad arguments.\n";
+    "  2 bad arguments.\n"
+    "  With --flashes: the photosensitive audit (`immersa analyze --flashes --help`).\n";
 
 namespace {
 
@@ -167,6 +169,9 @@ std::string writePlot(const IntensityAnalysis& analysis, const std::string& sour
 }  // namespace
 
 int runAnalyze(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (std::find(args.begin(), args.end(), "--flashes") != args.end()) {
+        return runAnalyzeFlashes(args, out, err);
+    }
     AnalyzeOptions options;
     const std::string problem = readOptions(args, options);
     if (!problem.empty()) {
