@@ -2,6 +2,7 @@
 // into the room, and the frame thread switched with activateAllDevices.
 #include "RoomDriver.h"
 
+#include "MessageText.h"
 #include "PatchReader.h"
 #include "RoomOutputs.h"
 
@@ -17,13 +18,26 @@ RoomDriver::RoomDriver(const std::string& patchPath, std::vector<EffectEntry*> e
         report(error + "; the room sends nothing");
         return;
     }
+    if (!patch.photosensitiveLimit) {
+        std::cerr << "room: " + escaped(patchPath) +
+                         ": \"photosensitive-limit\" is \"off\": flashing lights reach the room "
+                         "unlimited\n"
+                  << std::flush;
+    }
     room_ = std::make_unique<Room>(std::move(patch));
     output_ = std::make_unique<FrameLoop>(
         makeRoomOutputs(room_->patch(), patchPath,
                         [this](const std::string& message) { report(message); }),
         [this](double now, Frame& frame) {
-            std::lock_guard<std::mutex> lock(roomMutex_);
-            room_->frame(now, frame);
+            std::vector<std::string> notices;
+            {
+                std::lock_guard<std::mutex> lock(roomMutex_);
+                room_->frame(now, frame);
+                notices = room_->takeNotices();
+            }
+            for (const std::string& notice : notices) {
+                std::cerr << "room: " + notice + "\n" << std::flush;
+            }
         });
     if (!effects.empty()) {
         setEffects(std::move(effects));

@@ -4,9 +4,11 @@
 #include "PatchReader.h"
 #include "Room.h"
 #include "RoomFixtures.h"
+#include "photosensitive/FlashAuditor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace room {
@@ -131,6 +133,7 @@ struct FlashRoom {
         p.fixtures.push_back(immersa::test::fixture("par", EffectKind::Light, "*", 1, 0));
         p.fixtures.push_back(
             immersa::test::fixture("strobe", EffectKind::Light, "*", 6, p.profiles.size() - 1));
+        p.photosensitiveLimit = false;  // the flash itself, as the timelines play it
         return p;
     }();
     std::set<std::string> problems;
@@ -218,6 +221,43 @@ TEST(FlashTest, AnotherTypeWithoutAKindDrivesNothing) {
         FlashRoom::flash({{kEffectTypeAttribute, "RigidBodyMotionType"}, {"frequency", "5"}}), 2.0);
     EXPECT_EQ(channels, (std::vector<int>{77, 77, 5}));
     EXPECT_TRUE(room.problems.empty());
+}
+
+// With the photosensitive limit on (the default), a 5 Hz flash played at 44 frames a second is
+// what the rule calls hazardous: the light the room shows is not, while the same room without
+// the limit is, and a fast strobe channel is held steady with one notice.
+TEST(FlashTest, ThePhotosensitiveLimitKeepsAFlashFromBeingHazardous) {
+    for (const bool limited : {true, false}) {
+        SCOPED_TRACE(limited ? "limited" : "off");
+        FlashRoom flashRoom;
+        flashRoom.patch.photosensitiveLimit = limited;
+        const EffectList effects = FlashRoom::flash({{"frequency", "5"}, {"duration", "3"}});
+        Room room(flashRoom.patch);
+        room.setTimelines(buildTimelines(flashRoom.patch, effects.pointers(), flashRoom.problems));
+        FlashAuditor audit(1);
+        std::set<int> strobeValues;
+        for (int i = 0; i < 44 * 6; ++i) {
+            const double now = 100.0 + i / 44.0;
+            room.tick(i / 44.0, now);
+            const Universe slots = immersa::test::universesAt(room, now).at(0);
+            // the par as it shines: its dimmer over its colour and white channels
+            const auto channel = [&slots](int colour) {
+                return static_cast<std::uint8_t>(slots[0] *
+                                                 std::min(255, slots[colour] + slots[4]) / 255);
+            };
+            const Rgb8 shown{channel(1), channel(2), channel(3)};
+            audit.add(now, &shown, 1);
+            strobeValues.insert(slots[6]);
+        }
+        EXPECT_EQ(audit.hazardous(), !limited);
+        EXPECT_EQ(strobeValues, (limited ? std::set<int>{5} : std::set<int>{5, 50}));
+        const std::vector<std::string> notices = room.takeNotices();
+        EXPECT_EQ(notices.size(), limited ? 1u : 0u);
+        if (limited && !notices.empty()) {
+            EXPECT_NE(notices[0].find("fixture \"strobe\": a strobe of 5"), std::string::npos)
+                << notices[0];
+        }
+    }
 }
 
 }  // namespace

@@ -123,6 +123,9 @@ struct Patch {
     std::vector<Output> outputs;
     std::vector<Profile> profiles;
     std::vector<Fixture> fixtures;
+    // The photosensitive limiter on every light; a patch may switch it off for a room where
+    // flashing is a deliberate, supervised choice.
+    bool photosensitiveLimit = true;
 };
 
 }  // namespace room

@@ -422,8 +422,13 @@ Patch readRoot(const json& root) {
     if (!root.is_object()) {
         throw PatchMistake("the patch is not a JSON object");
     }
-    const Entry top(root, "the patch", {"outputs", "profiles", "fixtures"});
+    const Entry top(root, "the patch", {"outputs", "profiles", "fixtures", "photosensitive-limit"});
     Patch patch;
+    const std::string limit = top.text("photosensitive-limit", "on");
+    if (limit != "on" && limit != "off") {
+        top.failField("photosensitive-limit", inQuotes(limit) + " is neither \"on\" nor \"off\"");
+    }
+    patch.photosensitiveLimit = limit == "on";
     const json& outputs = list(root, "outputs");
     if (outputs.size() > kMaxOutputs) {
         throw PatchMistake("\"outputs\" holds " + std::to_string(outputs.size()) +

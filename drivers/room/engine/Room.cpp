@@ -2,7 +2,10 @@
 // look each fixture up at the extrapolated media time.
 #include "Room.h"
 
+#include "MessageText.h"
+
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace room {
@@ -84,8 +87,17 @@ Room::Room(Patch patch)
       pendingColours_(patch_.fixtures.size()),
       hasPendingColour_(patch_.fixtures.size(), 0) {
     timelines_.fixtures.resize(patch_.fixtures.size());
-    for (const Fixture& fixture : patch_.fixtures) {
+    for (std::size_t i = 0; i < patch_.fixtures.size(); ++i) {
+        const Fixture& fixture = patch_.fixtures[i];
         hasStrobe_.push_back(patch_.profiles[fixture.profile].hasStrobe() ? 1 : 0);
+        if (fixture.kind == kLightKind) {
+            lights_.push_back(i);
+        }
+    }
+    if (patch_.photosensitiveLimit) {
+        limiter_ = std::make_unique<PhotosensitiveLimiter>(lights_.size());
+        shown_.resize(lights_.size());
+        strobeNoticed_.assign(patch_.fixtures.size(), 0);
     }
 }
 
@@ -179,6 +191,51 @@ void Room::frame(double now, Frame& frame) {
         }
         // Before the first tick the guard still sees every frame, so its clock runs.
         state.level = guards_[i].apply(profile, state.level, now);
+    }
+    if (limiter_ != nullptr) {
+        limitFlashes(frame);
+    }
+}
+
+std::vector<std::string> Room::takeNotices() {
+    std::vector<std::string> notices;
+    notices.swap(notices_);
+    return notices;
+}
+
+void Room::limitFlashes(Frame& frame) {
+    for (std::size_t j = 0; j < lights_.size(); ++j) {
+        const std::size_t i = lights_[j];
+        FixtureState& state = frame.devices[i];
+        // A strobe channel flashes by itself, out of the limiter's sight: above three flashes
+        // a second it would be hazardous on its own, so it shows as a steady light.
+        if (hasStrobe_[i] && state.flashHz > kMaxFlashesPerSecond) {
+            if (!strobeNoticed_[i]) {
+                strobeNoticed_[i] = 1;
+                notices_.push_back("fixture " + quoted(patch_.fixtures[i].name) + ": a strobe of " +
+                                   std::to_string(state.flashHz) +
+                                   " Hz flashes more than three times a second; the "
+                                   "photosensitive limit shows it as a steady light");
+            }
+            state.flashHz = 0.0;
+        }
+        const double level = std::clamp(state.level, 0.0, 1.0);
+        const auto shown = [level](std::uint8_t channel) {
+            return static_cast<std::uint8_t>(std::lround(channel * level));
+        };
+        shown_[j] =
+            Rgb8{shown(state.colour.red), shown(state.colour.green), shown(state.colour.blue)};
+    }
+    wanted_ = shown_;
+    limiter_->apply(frame.now, shown_.data(), shown_.size());
+    for (std::size_t j = 0; j < lights_.size(); ++j) {
+        if (shown_[j] == wanted_[j]) {
+            continue;  // left exactly as the timelines made it
+        }
+        // The limited colour as it is shown: a full dimmer and the colour itself.
+        FixtureState& state = frame.devices[lights_[j]];
+        state.colour = Rgb{shown_[j].r, shown_[j].g, shown_[j].b};
+        state.level = shown_[j] == Rgb8{} ? 0.0 : 1.0;
     }
 }
 

@@ -9,9 +9,11 @@
 #include "PlaybackClock.h"
 #include "SafetyGuard.h"
 #include "Timeline.h"
+#include "photosensitive/PhotosensitiveLimiter.h"
 
 #include <immersa/EffectEntry.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +57,8 @@ class Room {
     // The output stopped at now (zeros sent): the safety limits count the time until the next
     // frame as off time.
     void outputStopped(double now);
+    // One-line messages from the frames since the last call (a strobe the limiter held steady).
+    std::vector<std::string> takeNotices();
 
   private:
     Patch patch_;
@@ -69,7 +73,18 @@ class Room {
     std::vector<Rgb> pendingColours_;
     std::vector<char> hasPendingColour_;
     std::set<std::int32_t> inactiveKinds_;
-    std::vector<char> hasStrobe_;  // per fixture: its profile plays flashes on a strobe channel
+    void limitFlashes(Frame& frame);
+
+    std::vector<char> hasStrobe_;
+    // The photosensitive limiter over the light fixtures (none when the patch switches it off),
+    // their indices and their colours as shown, for one frame.
+    std::unique_ptr<PhotosensitiveLimiter> limiter_;
+    std::vector<std::size_t> lights_;
+    std::vector<Rgb8> shown_;
+    std::vector<Rgb8> wanted_;
+    std::vector<char> strobeNoticed_;  // per fixture: the steady-strobe notice was given
+    std::vector<std::string>
+        notices_;  // per fixture: its profile plays flashes on a strobe channel
 };
 
 }  // namespace room
