@@ -131,8 +131,12 @@ void Timeline::push(Segments& segments, const Segment& segment) {
 
 void Timeline::build(const std::vector<const EffectStep*>& steps) {
     auto segments = std::make_shared<Segments>();
-    // Each step opens a segment; one with a duration may open a second at its end.
-    segments->reserve(steps.size() + steps.size() / 2);
+    // Each step opens at most one segment, and one with a duration at most a second at its end.
+    std::size_t most = steps.size();
+    for (const EffectStep* step : steps) {
+        most += step->on && step->duration > 0.0 ? 1 : 0;
+    }
+    segments->reserve(most);
     // An effect with a duration restores, at its end, the segment that ran before it started,
     // unless a later effect without a duration (or a switch-off) has taken over since.
     struct Pending {
@@ -193,7 +197,6 @@ void Timeline::build(const std::vector<const EffectStep*>& steps) {
         }
     }
     endEarliest(std::numeric_limits<double>::infinity());
-    segments->shrink_to_fit();
     segments_ = std::move(segments);
 }
 
