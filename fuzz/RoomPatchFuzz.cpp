@@ -95,9 +95,11 @@ void checkRoom(const room::Patch& patch) {
         check(profile.coolDown() >= 0.0 && profile.startLevel >= 0.0 && profile.startLevel <= 1.0);
         check(leadInBounds(profile.leadSeconds));
         for (const room::Channel& channel : profile.channels) {
+            // A channel that maps frequencies is a strobe channel, and every strobe channel
+            // maps them.
+            check((channel.role == room::ChannelRole::Strobe) == (channel.slowHz > 0.0));
             check(channel.role != room::ChannelRole::Strobe ||
-                  (channel.slowHz > 0.0 && channel.fastHz > channel.slowHz &&
-                   channel.fastHz <= room::kMaxFlashHz));
+                  (channel.fastHz > channel.slowHz && channel.fastHz <= room::kMaxFlashHz));
         }
     }
     static const Effects effects;
@@ -105,9 +107,9 @@ void checkRoom(const room::Patch& patch) {
     room::Room room(patch);
     room.setTimelines(room::buildTimelines(patch, effects.list, problems));
     check(problems.empty());
-    room.tick(0.0, 0.0);
     room::Frame frame;
     for (double now : {0.0, 0.55, 0.6, 1.5, 3.0}) {
+        room.tick(now, now);
         room.frame(now, frame);
         check(frame.devices.size() == patch.fixtures.size());
         const std::vector<room::Universe> universes = room::renderUniverses(patch, frame);

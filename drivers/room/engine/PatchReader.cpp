@@ -239,6 +239,7 @@ void readStrobeRange(const Entry& entry, Channel& channel) {
     if (!(hz.first > 0.0) || !(hz.second > hz.first)) {
         entry.failField("hz", "needs a slowest frequency above 0 and a fastest above it");
     }
+    channel.role = ChannelRole::Strobe;
     channel.slowValue = static_cast<std::uint8_t>(values.first);
     channel.fastValue = static_cast<std::uint8_t>(values.second);
     channel.slowHz = hz.first;
