@@ -1,5 +1,5 @@
 // Where the room's own files lie: the folder whose "plugins.csv" the library uses, searched in
-// the library's order, so that a plug-in reads its settings (the DMX patch) beside that list.
+// the library's order, so that a plug-in reads its settings (the room's patch) beside that list.
 // Header-only, shared by the plug-ins in drivers/.
 #ifndef IMMERSA_DRIVERS_LISTFOLDER_H
 #define IMMERSA_DRIVERS_LISTFOLDER_H
@@ -11,6 +11,12 @@
 #include <vector>
 
 namespace immersa::drivers {
+
+// The value of the environment variable name; empty when it is unset.
+inline std::string environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
 
 // The folders searched for "plugins.csv", in order: the working directory, the folder the
 // environment variable IMMERSA names, $XDG_CONFIG_HOME/immersa (~/.config/immersa when
@@ -24,17 +30,13 @@ inline std::vector<std::filesystem::path> listFolderCandidates() {
     if (!error) {
         folders.push_back(working);
     }
-    const auto variable = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value == nullptr ? std::string() : std::string(value);
-    };
-    if (!variable("IMMERSA").empty()) {
-        folders.push_back(fs::path(variable("IMMERSA")));
+    if (!environmentVariable("IMMERSA").empty()) {
+        folders.push_back(fs::path(environmentVariable("IMMERSA")));
     }
-    if (!variable("XDG_CONFIG_HOME").empty()) {
-        folders.push_back(fs::path(variable("XDG_CONFIG_HOME")) / "immersa");
-    } else if (!variable("HOME").empty()) {
-        folders.push_back(fs::path(variable("HOME")) / ".config" / "immersa");
+    if (!environmentVariable("XDG_CONFIG_HOME").empty()) {
+        folders.push_back(fs::path(environmentVariable("XDG_CONFIG_HOME")) / "immersa");
+    } else if (!environmentVariable("HOME").empty()) {
+        folders.push_back(fs::path(environmentVariable("HOME")) / ".config" / "immersa");
     }
     folders.push_back(fs::path("/etc/immersa"));
     return folders;

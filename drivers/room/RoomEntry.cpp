@@ -10,18 +10,12 @@
 #include "OwnModule.h"
 #include "RoomDriver.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
 
 std::filesystem::path roomFolder() {
     const std::string listFolder = immersa::drivers::findListFolder();
@@ -42,7 +36,7 @@ bool fileExists(const std::filesystem::path& path) {
 }
 
 std::string patchPath() {
-    const std::string named = environment("IMMERSA_ROOM");
+    const std::string named = immersa::drivers::environmentVariable("IMMERSA_ROOM");
     if (!named.empty()) {
         return named;
     }
@@ -51,7 +45,7 @@ std::string patchPath() {
     if (fileExists(room)) {
         return room.string();
     }
-    const std::string namedBefore = environment("IMMERSA_DMX_PATCH");
+    const std::string namedBefore = immersa::drivers::environmentVariable("IMMERSA_DMX_PATCH");
     if (!namedBefore.empty()) {
         return namedBefore;
     }

@@ -9,13 +9,23 @@
 
 namespace immersa::drivers {
 
-// The path of the module this code was loaded from, in UTF-8 (the program's own when the driver's
-// code is linked into it directly). False when the system cannot tell.
-inline bool findOwnModule(std::string& path) {
+// The handle of the module this code was loaded from (the program's own when the driver's code is
+// linked into it directly), without a reference of its own: valid while the plug-in is loaded.
+// None when the system cannot tell.
+inline HMODULE ownModuleHandle() {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(
             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(&findOwnModule), &module)) {
+            reinterpret_cast<LPCWSTR>(&ownModuleHandle), &module)) {
+        return nullptr;
+    }
+    return module;
+}
+
+// The path of the module this code was loaded from, in UTF-8. False when the system cannot tell.
+inline bool findOwnModule(std::string& path) {
+    const HMODULE module = ownModuleHandle();
+    if (module == nullptr) {
         return false;
     }
     wchar_t name[MAX_PATH];

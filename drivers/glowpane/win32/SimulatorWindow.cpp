@@ -4,6 +4,7 @@
 // loop waits on both and on its messages. No other thread makes a window call.
 #include "SimulatorWindow.h"
 
+#include "OwnModule.h"
 #include "PaintPlan.h"
 #include "PaintState.h"
 #include "WindowThreadStart.h"
@@ -150,10 +151,7 @@ void Win32SimulatorWindow::run() {
 
     // The class belongs to the plug-in's module (none when it was not found) and is registered
     // only while the window exists: its procedure must not outlive the loaded plug-in.
-    HINSTANCE instance = nullptr;
-    GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&windowProcedure), &instance);
+    const HINSTANCE instance = immersa::drivers::ownModuleHandle();
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_DBLCLKS;

@@ -5,18 +5,44 @@
 #include "MessageText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace room {
 
 RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>& effects,
                              std::set<std::string>& problems) {
+    // Which effects reach a fixture depends only on its kind and its location, and a room has
+    // many fixtures of one kind at one place (the seats of a row, the pars above it): the
+    // fixtures are grouped by both, each group's timeline is built once and its fixtures share it.
+    struct Group {
+        std::int32_t kind = 0;
+        Location location;
+        std::vector<const EffectStep*> steps;
+    };
+    std::vector<Group> groups;
+    std::vector<std::size_t> groupOf(patch.fixtures.size());
+    {
+        std::map<std::pair<std::int32_t, std::array<std::string, 3>>, std::size_t> groupAt;
+        for (std::size_t i = 0; i < patch.fixtures.size(); ++i) {
+            const Fixture& fixture = patch.fixtures[i];
+            const auto [at, fresh] = groupAt.emplace(
+                std::make_pair(fixture.kind, fixture.location.parts), groups.size());
+            if (fresh) {
+                groups.push_back({fixture.kind, fixture.location, {}});
+            }
+            groupOf[i] = at->second;
+        }
+    }
+
     // A description uses few distinct location terms: each is read and matched against the
-    // fixtures once, and the effects only look up which fixtures their term reaches.
+    // groups once, and the effects only look up which groups their term reaches.
     std::unordered_map<std::string, std::vector<std::size_t>> reachOf;
     const std::string none;
-    const auto fixturesAt = [&](const std::string& term) -> const std::vector<std::size_t>& {
+    const auto groupsAt = [&](const std::string& term) -> const std::vector<std::size_t>& {
         auto found = reachOf.find(term);
         if (found != reachOf.end()) {
             return found->second;
@@ -28,8 +54,8 @@ RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>
                             "\" is not a location term; its effects drive nothing");
             return reach;
         }
-        for (std::size_t i = 0; i < patch.fixtures.size(); ++i) {
-            if (locationsMatch(location, patch.fixtures[i].location)) {
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            if (locationsMatch(location, groups[i].location)) {
                 reach.push_back(i);
             }
         }
@@ -38,7 +64,7 @@ RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>
 
     struct Reaching {
         EffectStep step;
-        const std::vector<std::size_t>* fixtures;
+        const std::vector<std::size_t>* groups;
     };
     std::vector<Reaching> steps;
     steps.reserve(effects.size());
@@ -48,8 +74,8 @@ RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>
             continue;
         }
         const std::string* term = findAttribute(*effect, "location");
-        reaching.fixtures = &fixturesAt(term == nullptr ? none : *term);
-        if (!reaching.fixtures->empty()) {
+        reaching.groups = &groupsAt(term == nullptr ? none : *term);
+        if (!reaching.groups->empty()) {
             steps.push_back(reaching);
         }
     }
@@ -59,13 +85,11 @@ RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>
     });
 
     RoomTimelines timelines;
-    timelines.fixtures.resize(patch.fixtures.size());
-    std::vector<std::vector<const EffectStep*>> perFixture(patch.fixtures.size());
     for (const Reaching& reaching : steps) {
         bool reaches = false;
-        for (std::size_t i : *reaching.fixtures) {
-            if (patch.fixtures[i].kind == reaching.step.kind) {
-                perFixture[i].push_back(&reaching.step);
+        for (std::size_t i : *reaching.groups) {
+            if (groups[i].kind == reaching.step.kind) {
+                groups[i].steps.push_back(&reaching.step);
                 reaches = true;
             }
         }
@@ -73,8 +97,13 @@ RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>
             timelines.startTimes.push_back(reaching.step.time);
         }
     }
+    std::vector<Timeline> groupTimelines(groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        groupTimelines[i].build(groups[i].steps);
+    }
+    timelines.fixtures.reserve(patch.fixtures.size());
     for (std::size_t i = 0; i < patch.fixtures.size(); ++i) {
-        timelines.fixtures[i].build(perFixture[i]);
+        timelines.fixtures.push_back(groupTimelines[groupOf[i]]);
     }
     return timelines;
 }

@@ -112,22 +112,31 @@ double Timeline::Segment::levelAt(double time) const {
     return fromLevel + (toLevel - fromLevel) * std::max(0.0, progress);
 }
 
-const Timeline::Segment* Timeline::segmentAt(double time) const {
-    auto after = std::upper_bound(segments_.begin(), segments_.end(), time,
+const Timeline::Segment* Timeline::segmentAt(const Segments& segments, double time) {
+    if (!segments.empty() && segments.back().start <= time) {
+        return &segments.back();  // while building, and playing past the last change
+    }
+    auto after = std::upper_bound(segments.begin(), segments.end(), time,
                                   [](double t, const Segment& s) { return t < s.start; });
-    return after == segments_.begin() ? nullptr : &*(after - 1);
+    return after == segments.begin() ? nullptr : &*(after - 1);
 }
 
-void Timeline::push(const Segment& segment) {
-    if (!segments_.empty() && segments_.back().start == segment.start) {
-        segments_.back() = segment;  // a later event at the same moment wins
+void Timeline::push(Segments& segments, const Segment& segment) {
+    if (!segments.empty() && segments.back().start == segment.start) {
+        segments.back() = segment;  // a later event at the same moment wins
     } else {
-        segments_.push_back(segment);
+        segments.push_back(segment);
     }
 }
 
 void Timeline::build(const std::vector<const EffectStep*>& steps) {
-    segments_.clear();
+    auto segments = std::make_shared<Segments>();
+    // Each step opens at most one segment, and one with a duration at most a second at its end.
+    std::size_t most = steps.size();
+    for (const EffectStep* step : steps) {
+        most += step->on && step->duration > 0.0 ? 1 : 0;
+    }
+    segments->reserve(most);
     // An effect with a duration restores, at its end, the segment that ran before it started,
     // unless a later effect without a duration (or a switch-off) has taken over since.
     struct Pending {
@@ -136,8 +145,8 @@ void Timeline::build(const std::vector<const EffectStep*>& steps) {
         Segment before;
     };
     std::vector<Pending> pending;  // in order of start; the last one is what shows
-    const auto segmentBefore = [this](double time) {
-        const Segment* current = segmentAt(time);
+    const auto segmentBefore = [&segments](double time) {
+        const Segment* current = segmentAt(*segments, time);
         return current != nullptr ? *current : Segment{};
     };
     const auto endEarliest = [&](double until) {
@@ -153,7 +162,7 @@ void Timeline::build(const std::vector<const EffectStep*>& steps) {
             if (showing) {
                 Segment restored = earliest->before;
                 restored.start = earliest->end;
-                push(restored);
+                push(*segments, restored);
             } else {
                 (earliest + 1)->before = earliest->before;
             }
@@ -180,7 +189,7 @@ void Timeline::build(const std::vector<const EffectStep*>& steps) {
             next.flashHz = step.flashHz;
             next.flashStart = step.time;
         }
-        push(next);
+        push(*segments, next);
         if (step.on && step.duration > 0.0) {
             pending.push_back({i, step.time + step.duration, before});
         } else {
@@ -188,10 +197,11 @@ void Timeline::build(const std::vector<const EffectStep*>& steps) {
         }
     }
     endEarliest(std::numeric_limits<double>::infinity());
+    segments_ = std::move(segments);
 }
 
 FixtureState Timeline::at(double time) const {
-    const Segment* segment = segmentAt(time);
+    const Segment* segment = segments_ == nullptr ? nullptr : segmentAt(*segments_, time);
     if (segment == nullptr) {
         return {};
     }

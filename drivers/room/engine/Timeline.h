@@ -7,6 +7,7 @@
 #include <immersa/EffectEntry.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,12 +61,14 @@ const std::string* findAttribute(const EffectEntry& effect, const std::string& n
 // left to the caller. problems collects one text per unreadable colour or frequency.
 bool readEffectStep(const EffectEntry& effect, EffectStep& step, std::set<std::string>& problems);
 
+// Copies share one list of segments (fixtures of one kind at one place have the same timeline),
+// which never changes once built: a copy is as cheap as a pointer, also for a large timeline.
 class Timeline {
   public:
     // steps: this fixture's effects, in order of time (equal times keep their order).
     void build(const std::vector<const EffectStep*>& steps);
     FixtureState at(double time) const;
-    std::size_t size() const { return segments_.size(); }
+    std::size_t size() const { return segments_ == nullptr ? 0 : segments_->size(); }
 
   private:
     // From start on, until the next segment: the level runs linearly from fromLevel at rampStart
@@ -81,10 +84,11 @@ class Timeline {
         double flashStart = 0.0;
         double levelAt(double time) const;
     };
-    const Segment* segmentAt(double time) const;
-    void push(const Segment& segment);
+    using Segments = std::vector<Segment>;
+    static const Segment* segmentAt(const Segments& segments, double time);
+    static void push(Segments& segments, const Segment& segment);
 
-    std::vector<Segment> segments_;
+    std::shared_ptr<const Segments> segments_;  // none until built
 };
 
 }  // namespace room
