@@ -177,7 +177,9 @@ void DescriptionChecker::add(int line, std::string message) {
 
 void DescriptionChecker::problem(int line, std::string_view message) {
     parseProblem_ = true;
-    add(line, "the document does not parse: " + std::string(message));
+    // libxml2's messages belong to a line; the reader's own (a file that cannot be opened) do not.
+    add(line,
+        line > 0 ? "the document does not parse: " + std::string(message) : std::string(message));
 }
 
 void DescriptionChecker::finished(bool parsed) {
@@ -220,6 +222,7 @@ void DescriptionChecker::checkDocument(int line, const SemAttribute* attributes,
         }
         const std::string_view value = attributes[i].value;
         if (!isWholeInteger(value) || parseTimeScale(value) <= 0) {
+            parseProblem_ = true;  // the reader stops here: this is why
             add(line, "timeScale " + quoted(value) +
                           " is not a positive whole number of ticks per second; the document "
                           "cannot be played");
@@ -403,7 +406,9 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
         add(line, "the fade (" + seconds(fade) + ") is longer than the duration (" +
                       seconds(duration) + ")" + kDropped);
     }
-    if (effect.time < 0.0 && !hasPts) {
+    // The reader's mark of an effect without a time (a group's time is never exactly -1 s when
+    // its pts is not negative, which is reported on the group).
+    if (effect.time == -1.0 && !hasPts) {
         add(line,
             "the effect has no time: give it a pts, or put it in a GroupOfEffects with "
             "pts and anchorElement=\"true\"");
