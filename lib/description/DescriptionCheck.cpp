@@ -264,7 +264,11 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
             std::string_view typeName = attributes[i].value;
             typeName = typeName.substr(typeName.find(':') + 1);
             const EffectType* known = findEffectType(typeName);
-            if (known != nullptr) {
+            // "Fog" for "FogType" is the commonest slip, too far for the edit distance.
+            const EffectType* withType = findEffectType(std::string(typeName) + "Type");
+            if (known == nullptr && withType != nullptr) {
+                add(line, "unknown effect type " + quoted(typeName) + didYouMean(withType->name));
+            } else if (known != nullptr) {
                 type = known;
                 typeLabel = std::string(known->name);
             } else {
