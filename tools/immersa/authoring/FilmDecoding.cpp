@@ -261,7 +261,8 @@ bool decodeFilm(const std::string& path, const FilmStreams& streams, PictureAnal
             reported = picture.frames();
             progress(std::min(1.0, static_cast<double>(reported) / expectedFrames));
         }
-        if (!read) {
+        // Both may have ended in this round: no wait then, or it would last its whole timeout.
+        if (!read && !(readers[0].ended && readers[1].ended)) {
             std::vector<platform::WaitHandle> handles;
             for (const PipeReader& reader : readers) {
                 if (!reader.ended) {
