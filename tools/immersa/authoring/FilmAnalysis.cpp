@@ -415,9 +415,12 @@ void SoundAnalysis::addSamples(const float* samples, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const double bass = lowPass_.run(highPass_.run(samples[i]));
         blockSum_ += bass * bass;
+        wholeSum_ += static_cast<double>(samples[i]) * samples[i];
         if (++blockFill_ == kBlock) {
             levels_.push_back(static_cast<float>(std::sqrt(blockSum_ / kBlock)));
+            wholeLevels_.push_back(static_cast<float>(std::sqrt(wholeSum_ / kBlock)));
             blockSum_ = 0.0;
+            wholeSum_ = 0.0;
             blockFill_ = 0;
         }
     }
@@ -429,9 +432,10 @@ double SoundAnalysis::seconds() const {
 
 std::vector<Suggestion> SoundAnalysis::suggestions(const AuthorOptions& options) const {
     std::vector<Suggestion> result;
-    // The film's loud bass: the level that 5% of its sounding blocks exceed.
+    // The film's loud sound, all frequencies: the level that 5% of its sounding blocks exceed.
+    // Bass well below it (a whistle's remains after the band filter) shakes nothing.
     std::vector<float> sounding;
-    for (float level : levels_) {
+    for (float level : wholeLevels_) {
         if (level > kSilence) {
             sounding.push_back(level);
         }
@@ -470,19 +474,18 @@ std::vector<Suggestion> SoundAnalysis::suggestions(const AuthorOptions& options)
         cuts.push_back(end);
         for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
             const std::size_t from = cuts[k];
-            std::size_t to = cuts[k + 1];
+            const std::size_t heard = cuts[k + 1];
             const bool impact = onset[from];
-            if (to - from < minBlocks) {
-                if (!impact) {
-                    continue;
-                }
-                to = std::min(from + minBlocks, levels_.size());
+            if (heard - from < minBlocks && !impact) {
+                continue;
             }
+            // An impact shorter than the shortest effect lasts that long, at its own level.
+            const std::size_t to = std::max(heard, std::min(from + minBlocks, levels_.size()));
             double sum = 0.0;
-            for (std::size_t b = from; b < to; ++b) {
+            for (std::size_t b = from; b < heard; ++b) {
                 sum += levels_[b];
             }
-            const double mean = sum / static_cast<double>(to - from);
+            const double mean = sum / static_cast<double>(heard - from);
             Suggestion vibration;
             vibration.kind = SuggestionKind::Vibration;
             vibration.time = start_ + static_cast<double>(from) * kBlockSeconds;

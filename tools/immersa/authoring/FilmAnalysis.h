@@ -21,7 +21,7 @@ struct AuthorOptions {
     double flashThreshold = 0.25;
     // Wind: the picture moves by at least this many picture widths per second.
     double windThreshold = 0.1;
-    // Vibration: the bass is at most this many decibels below the film's loud bass.
+    // Vibration: the bass is at most this many decibels below the film's loud sound.
     double vibrationThresholdDb = 12.0;
     // The shortest wind or vibration effect (an impact is made this long), and the shortest scene
     // that gets colours of its own, in seconds.
@@ -96,9 +96,11 @@ class SoundAnalysis {
     Biquad highPass_;
     Biquad lowPass_;
     double blockSum_ = 0.0;
+    double wholeSum_ = 0.0;
     std::size_t blockFill_ = 0;
-    // RMS of the band per block of kBlock samples.
+    // RMS of the band, and of the whole sound, per block of kBlock samples.
     std::vector<float> levels_;
+    std::vector<float> wholeLevels_;
 };
 
 }  // namespace immersa::tool

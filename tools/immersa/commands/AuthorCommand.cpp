@@ -29,7 +29,7 @@ const char* const kAuthorUsage =
     "  --scene-threshold SHARE     share of the colours that changes at a cut (default 0.4)\n"
     "  --flash-threshold LEVEL     brightness rise of a flash, 0 to 1 (default 0.25)\n"
     "  --wind-threshold SPEED      picture widths a second that make wind (default 0.1)\n"
-    "  --vibration-threshold DB    how far below the film's loud bass vibration starts\n"
+    "  --vibration-threshold DB    how far below the film's loud sound its bass shakes\n"
     "                              (default 12)\n"
     "  --min-length SECONDS        the shortest wind or vibration effect (default 0.5)\n"
     "  --min-scene SECONDS         the shortest scene with colours of its own (default 1)\n"
