@@ -1,4 +1,5 @@
 // `immersa check`, run as a separate process: its lines, its JSON and its exit statuses.
+#include "support/LocalServers.h"
 #include "support/ProcessRun.h"
 #include "support/TempDirectory.h"
 
@@ -82,6 +83,22 @@ TEST(CheckCommand, JsonCarriesEveryProblemWithItsLine) {
     EXPECT_EQ(read.out,
               "True 2\n2 unknown effect type \"Fog\": did you mean FogType?\n"
               "3 pts \"x\" is not a whole number of ticks; it is read as 0\n");
+}
+
+TEST(CheckCommand, ChecksADescriptionOnAWebServerAsALoadFetchesIt) {
+    immersa::test::PythonFolderServer server(kData + "/http");
+    const std::string base = server.origin() + "/master/";
+    const ProcessResult direct = immersa({"check", base, "action.xml"});
+    EXPECT_EQ(direct.exitStatus, 0) << direct.out << direct.err;
+    // (the library's HTTP client writes a line of its own before)
+    EXPECT_NE(direct.out.find(base + "action.xml: 3 effects, no problem\n"), std::string::npos)
+        << direct.out;
+    const ProcessResult listed = immersa({"check", "--list", base, "action"});
+    EXPECT_EQ(listed.exitStatus, 0) << listed.out << listed.err;
+    const ProcessResult missing = immersa({"check", base, "nothing.xml"});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(missing.err.find("HTTP - Client: " + base + "nothing.xml"), std::string::npos)
+        << missing.err;
 }
 
 TEST(CheckCommand, BadArgumentsExitTwo) {
