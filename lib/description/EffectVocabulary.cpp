@@ -2,6 +2,7 @@
 // compared exactly and case-sensitively, as the readers and drivers compare them.
 #include "EffectVocabulary.h"
 
+#include <immersa/ClassificationSchemes.h>
 #include <immersa/EffectEntry.h>
 
 #include <algorithm>
@@ -101,10 +102,15 @@ const std::vector<std::string_view>& groupAttributes() {
 }
 
 const std::vector<LocationAxis>& locationAxes() {
+    // The positions of the shared location constants, without their leading colon.
+    using CS = ClassificationSchemes;
+    const auto part = [](const std::string& term) { return std::string_view(term).substr(1); };
     static const std::vector<LocationAxis> axes = {
-        {"left-right", {"left", "centerleft", "center", "centerright", "right", "*"}},
-        {"vertical", {"bottom", "middle", "top", "*"}},
-        {"front-back", {"back", "midway", "front", "*"}},
+        {"left-right",
+         {part(CS::left), part(CS::centerLeft), part(CS::center), part(CS::centerRight),
+          part(CS::right), part(CS::anyPosition)}},
+        {"vertical", {part(CS::bottom), part(CS::middle), part(CS::top), part(CS::anyPosition)}},
+        {"front-back", {part(CS::back), part(CS::midway), part(CS::front), part(CS::anyPosition)}},
     };
     return axes;
 }
