@@ -143,11 +143,13 @@ TEST_F(AuthorCommand, FindsEveryEventWhereItIsAndNothingElse) {
     const ProcessResult check = immersa({"check", "--video-length", "20", description});
     EXPECT_EQ(check.exitStatus, 0) << check.out;
 
-    // It plays: through the simulator and the room engine, without a word from either.
+    // It plays: through the simulator and the room engine, without a word from either. (The room
+    // driver reads dmx-patch.json under either of its names.)
     immersa::test::InstallationFolder installation;
     installation.addPlugin(IMMERSA_GLOWPANE_PATH);
-    installation.addPlugin(IMMERSA_DMX_PLUGIN_PATH);
-    installation.writePluginList("glowpane.so;1;\ndmx.so;1;\n");
+    installation.addPlugin(IMMERSA_ROOM_PLUGIN_PATH);
+    installation.writePluginList("glowpane.so;1;\n" +
+                                 fs::path(IMMERSA_ROOM_PLUGIN_PATH).filename().string() + ";1;\n");
     std::ofstream(installation.path() + "/dmx-patch.json") << R"({
       "outputs": [{"name": "room", "protocol": "e131", "destination": "127.0.0.1",
                    "port": 9, "universe": 1}],
