@@ -4,6 +4,7 @@
 
 #include "EffectVocabulary.h"
 #include "LeadingInteger.h"
+#include "PreloadReader.h"
 #include "SemDocument.h"
 #include "SemReader.h"
 #include "TickTime.h"
@@ -476,17 +477,16 @@ CheckResult checkPreloadFile(const char* path, double videoLength) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (line.size() > 1023) {
+        if (line.size() > kPreloadMaxLineLength) {
             result.problems.push_back(
                 {number, "the line is longer than 1023 characters: the reader stops here"});
             return result;
         }
-        const std::size_t equalsSign = line.find('=');
-        if (equalsSign == std::string::npos) {
+        std::string_view key;
+        std::string_view value;
+        if (!splitPreloadLine(line, key, value)) {
             continue;
         }
-        const std::string_view key(line.data(), equalsSign);
-        const std::string_view value = std::string_view(line).substr(equalsSign + 1);
         if (key == "PTS") {
             if (!isWholeInteger(value) || parseTimeScale(value) <= 0) {
                 result.problems.push_back(
