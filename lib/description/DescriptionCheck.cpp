@@ -253,9 +253,16 @@ void DescriptionChecker::checkGroup(int line, const SemAttribute* attributes, st
 
 void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, std::size_t count,
                                      const EffectEntry& effect) {
-    static const EffectType kUntyped{"", 0, {}};
-    const EffectType* type = &kUntyped;
-    std::string typeLabel = "this";
+    // Without a known type, every attribute some type reads is taken as it is.
+    static const EffectType kAnyType = [] {
+        EffectType any{"", 0, {}};
+        for (const AttributeTerm& term : typeAttributes()) {
+            any.ownAttributes.push_back(term.name);
+        }
+        return any;
+    }();
+    const EffectType* type = &kAnyType;
+    std::string typeLabel = "no effect type uses this attribute";
     bool hasPts = false;
     bool hasActivate = false;
     const SemAttribute* range = nullptr;
@@ -271,7 +278,7 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
                 add(line, "unknown effect type " + quoted(typeName) + didYouMean(withType->name));
             } else if (known != nullptr) {
                 type = known;
-                typeLabel = std::string(known->name);
+                typeLabel = "no " + std::string(known->name) + " effect uses this attribute";
             } else {
                 std::vector<std::string_view> names;
                 for (const EffectType& candidate : effectTypes()) {
@@ -299,9 +306,7 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
         const AttributeTerm* term = findEffectAttribute(*type, name);
         if (term == nullptr) {
             const std::string_view near = nearestName(name, knownNames);
-            add(line, std::string(name) + (near.empty()
-                                               ? ": no " + typeLabel + " effect uses this attribute"
-                                               : didYouMean(near)));
+            add(line, std::string(name) + (near.empty() ? ": " + typeLabel : didYouMean(near)));
             continue;
         }
         double number = 0.0;

@@ -133,6 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "the document does not parse: Opening and ending tag mismatch: Effect line 6 "
                    "and SEM"}));
 
+TEST(DescriptionCheck, AnUnknownTypeTakesTheAttributesOfEveryTypeAndNoOthers) {
+    const CheckResult result = immersa::checkSemBuffer(
+        semDocument("",
+                    "<sedl:Effect xsi:type=\"sev:Lava\" si:pts=\"0\" activate=\"true\" "
+                    "color=\"#FF0000\" frequency=\"2\" heat=\"9\"/>"),
+        -1);
+    EXPECT_EQ(describe(result),
+              "6: unknown effect type \"Lava\"; the known types are LightType, FlashType, "
+              "WindType, VibrationType, TemperatureType, SprayingType, FogType, ScentType\n"
+              "6: heat: no effect type uses this attribute\n");
+}
+
 TEST(DescriptionCheck, TimeScaleLineIsTheRootsFirstLine) {
     // Placed on the root's "<", which the table's TimeScale case reaches at line 2.
     const CheckResult result = immersa::checkSemBuffer(semDocument("si:timeScale=\"0\"", ""), -1);
