@@ -172,6 +172,43 @@ const char* const kDropped = "; the simulator drops the effect";
 
 }  // namespace
 
+namespace {
+
+// Where each attribute of a start tag begins, by its local name: outside quoted values, a name
+// after white space up to its "=".
+struct NameAt {
+    std::string_view name;
+    std::size_t offset;
+};
+
+std::vector<NameAt> attributeNamesOf(std::string_view tag) {
+    std::vector<NameAt> names;
+    char quote = 0;
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        const char c = tag[i];
+        if (quote != 0) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (isSpace(c) && i + 1 < tag.size() && !isSpace(tag[i + 1])) {
+            std::size_t end = i + 1;
+            while (end < tag.size() && tag[end] != '=' && !isSpace(tag[end])) {
+                ++end;
+            }
+            std::string_view name = tag.substr(i + 1, end - i - 1);
+            name = name.substr(name.find(':') == std::string_view::npos ? 0 : name.find(':') + 1);
+            names.push_back({name, i + 1});
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+int DescriptionChecker::lineOf(std::size_t attribute) const {
+    return attribute < attributeLines_.size() ? attributeLines_[attribute] : 0;
+}
+
 void DescriptionChecker::add(int line, std::string message) {
     result_.problems.push_back({line, std::move(message)});
 }
@@ -196,15 +233,30 @@ CheckResult DescriptionChecker::take() {
     return std::move(result_);
 }
 
-void DescriptionChecker::startTag(int line, std::string_view element,
+void DescriptionChecker::startTag(int line, std::string_view tagText, std::string_view element,
                                   const SemAttribute* attributes, std::size_t declarations,
                                   std::size_t count, const EffectEntry* effect) {
     attributes += declarations;
     count -= declarations;
+    // Attributes come in document order: each is the next name of its own in the tag's text.
+    const std::vector<NameAt> names = attributeNamesOf(tagText);
+    attributeLines_.assign(count, line);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t k = next; k < names.size(); ++k) {
+            if (names[k].name == attributes[i].name) {
+                const std::string_view before = tagText.substr(0, names[k].offset);
+                attributeLines_[i] =
+                    line + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+                next = k + 1;
+                break;
+            }
+        }
+    }
     if (element == "SEM") {
-        checkDocument(line, attributes, count);
+        checkDocument(attributes, count);
     } else if (element == "GroupOfEffects") {
-        checkGroup(line, attributes, count);
+        checkGroup(attributes, count);
     } else if (element == "Effect") {
         if (effect == nullptr) {
             add(line, "an effect without attributes: it has no type and plays nothing");
@@ -215,8 +267,7 @@ void DescriptionChecker::startTag(int line, std::string_view element,
     }
 }
 
-void DescriptionChecker::checkDocument(int line, const SemAttribute* attributes,
-                                       std::size_t count) {
+void DescriptionChecker::checkDocument(const SemAttribute* attributes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         if (attributes[i].name != "timeScale") {
             continue;
@@ -224,29 +275,29 @@ void DescriptionChecker::checkDocument(int line, const SemAttribute* attributes,
         const std::string_view value = attributes[i].value;
         if (!isWholeInteger(value) || parseTimeScale(value) <= 0) {
             parseProblem_ = true;  // the reader stops here: this is why
-            add(line, "timeScale " + quoted(value) +
-                          " is not a positive whole number of ticks per second; the document "
-                          "cannot be played");
+            add(lineOf(i), "timeScale " + quoted(value) +
+                               " is not a positive whole number of ticks per second; the document "
+                               "cannot be played");
         }
     }
 }
 
-void DescriptionChecker::checkGroup(int line, const SemAttribute* attributes, std::size_t count) {
+void DescriptionChecker::checkGroup(const SemAttribute* attributes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view name = attributes[i].name;
         const std::string_view value = attributes[i].value;
         if (name == "pts") {
             if (!isWholeInteger(value)) {
-                add(line, "the group's pts " + quoted(value) +
-                              " is not a whole number of ticks; it is read as " +
-                              std::to_string(parseLeadingInteger(value)));
+                add(lineOf(i), "the group's pts " + quoted(value) +
+                                   " is not a whole number of ticks; it is read as " +
+                                   std::to_string(parseLeadingInteger(value)));
             } else if (parseLeadingInteger(value) < 0) {
-                add(line, "the group's pts " + std::string(trimmed(value)) +
-                              " is negative: a time before the film starts");
+                add(lineOf(i), "the group's pts " + std::string(trimmed(value)) +
+                                   " is negative: a time before the film starts");
             }
         } else if (name == "anchorElement" && value != "true" && value != "false") {
-            add(line, "anchorElement " + quoted(value) +
-                          " is neither true nor false; the group is not anchored");
+            add(lineOf(i), "anchorElement " + quoted(value) +
+                               " is neither true nor false; the group is not anchored");
         }
     }
 }
@@ -267,6 +318,8 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
     bool hasActivate = false;
     const SemAttribute* range = nullptr;
     const SemAttribute* intensity = nullptr;
+    std::size_t intensityIndex = 0;
+    std::size_t fadeIndex = count;
     for (std::size_t i = 0; i < count; ++i) {
         if (attributes[i].name == "type") {
             std::string_view typeName = attributes[i].value;
@@ -275,7 +328,8 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
             // "Fog" for "FogType" is the commonest slip, too far for the edit distance.
             const EffectType* withType = findEffectType(std::string(typeName) + "Type");
             if (known == nullptr && withType != nullptr) {
-                add(line, "unknown effect type " + quoted(typeName) + didYouMean(withType->name));
+                add(lineOf(i),
+                    "unknown effect type " + quoted(typeName) + didYouMean(withType->name));
             } else if (known != nullptr) {
                 type = known;
                 typeLabel = "no " + std::string(known->name) + " effect uses this attribute";
@@ -285,7 +339,7 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
                     names.push_back(candidate.name);
                 }
                 const std::string_view near = nearestName(typeName, names);
-                add(line,
+                add(lineOf(i),
                     "unknown effect type " + quoted(typeName) +
                         (near.empty() ? "; the known types are " + typeNames() : didYouMean(near)));
             }
@@ -306,7 +360,8 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
         const AttributeTerm* term = findEffectAttribute(*type, name);
         if (term == nullptr) {
             const std::string_view near = nearestName(name, knownNames);
-            add(line, std::string(name) + (near.empty() ? ": " + typeLabel : didYouMean(near)));
+            add(lineOf(i),
+                std::string(name) + (near.empty() ? ": " + typeLabel : didYouMean(near)));
             continue;
         }
         double number = 0.0;
@@ -316,37 +371,39 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
             case ValueForm::Boolean:
                 hasActivate = true;
                 if (value != "true" && value != "false") {
-                    add(line, std::string(name) + " " + quoted(value) +
-                                  " is neither true nor false; the drivers ignore the effect");
+                    add(lineOf(i), std::string(name) + " " + quoted(value) +
+                                       " is neither true nor false; the drivers ignore the effect");
                 }
                 break;
             case ValueForm::Ticks:
                 hasPts = hasPts || name == "pts";
+                fadeIndex = name == "fade" ? i : fadeIndex;
                 if (!isWholeInteger(value)) {
-                    add(line, std::string(name) + " " + quoted(value) +
-                                  " is not a whole number of ticks; it is read as " +
-                                  std::to_string(parseLeadingInteger(value)));
+                    add(lineOf(i), std::string(name) + " " + quoted(value) +
+                                       " is not a whole number of ticks; it is read as " +
+                                       std::to_string(parseLeadingInteger(value)));
                 } else if (parseLeadingInteger(value) < 0) {
-                    add(line, std::string(name) + " " + std::string(trimmed(value)) +
-                                  " is negative" +
-                                  (name == "pts" ? ": a time before the film starts" : ""));
+                    add(lineOf(i), std::string(name) + " " + std::string(trimmed(value)) +
+                                       " is negative" +
+                                       (name == "pts" ? ": a time before the film starts" : ""));
                 }
                 break;
             case ValueForm::Number:
                 if (!readWholeNumber(value, number)) {
-                    add(line, std::string(name) + " " + quoted(value) + " is not a number");
+                    add(lineOf(i), std::string(name) + " " + quoted(value) + " is not a number");
                 } else if (number < term->minimum || number > term->maximum) {
-                    add(line, std::string(name) + " " + std::string(trimmed(value)) + " " +
-                                  std::string(term->unit) + " is outside " +
-                                  std::to_string(static_cast<int>(term->minimum)) + " to " +
-                                  std::to_string(static_cast<int>(term->maximum)) + " " +
-                                  std::string(term->unit) +
-                                  (name == "frequency"
-                                       ? ": more than three flashes a second is more than the "
-                                         "photosensitive rule allows"
-                                       : ""));
+                    add(lineOf(i), std::string(name) + " " + std::string(trimmed(value)) + " " +
+                                       std::string(term->unit) + " is outside " +
+                                       std::to_string(static_cast<int>(term->minimum)) + " to " +
+                                       std::to_string(static_cast<int>(term->maximum)) + " " +
+                                       std::string(term->unit) +
+                                       (name == "frequency"
+                                            ? ": more than three flashes a second is more than the "
+                                              "photosensitive rule allows"
+                                            : ""));
                 } else if (name == "intensity-value") {
                     intensity = &attributes[i];
+                    intensityIndex = i;
                 }
                 break;
             case ValueForm::Range: {
@@ -355,11 +412,11 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
                 double high = 0.0;
                 if (ends.size() != 2 || !readWholeNumber(ends[0], low) ||
                     !readWholeNumber(ends[1], high)) {
-                    add(line, std::string(name) + " " + quoted(value) +
-                                  " is not two numbers \"MINIMUM MAXIMUM\"");
+                    add(lineOf(i), std::string(name) + " " + quoted(value) +
+                                       " is not two numbers \"MINIMUM MAXIMUM\"");
                 } else if (high <= low || high == 0.0) {
-                    add(line, std::string(name) + " " + quoted(value) +
-                                  ": its maximum must be above its minimum and not 0");
+                    add(lineOf(i), std::string(name) + " " + quoted(value) +
+                                       ": its maximum must be above its minimum and not 0");
                 } else {
                     range = &attributes[i];
                 }
@@ -367,21 +424,21 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
             }
             case ValueForm::Colour:
                 if (!isHexColour(value)) {
-                    add(line, std::string(name) + " " + quoted(value) +
-                                  " is not a colour #RRGGBB; the colour stays as it was");
+                    add(lineOf(i), std::string(name) + " " + quoted(value) +
+                                       " is not a colour #RRGGBB; the colour stays as it was");
                 }
                 break;
             case ValueForm::Location: {
                 const std::string problem = locationProblem(value);
                 if (!problem.empty()) {
-                    add(line, problem);
+                    add(lineOf(i), problem);
                 }
                 break;
             }
             case ValueForm::Extraction:
                 if (value != "visual" && value != "audio" && value != "both") {
-                    add(line, std::string(name) + " " + quoted(value) +
-                                  " is none of visual, audio and both");
+                    add(lineOf(i), std::string(name) + " " + quoted(value) +
+                                       " is none of visual, audio and both");
                 }
                 break;
         }
@@ -400,11 +457,12 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
             readWholeNumber(ends[1], high);
         }
         if (value < low || value > high) {
-            add(line, "intensity-value " + std::string(trimmed(intensity->value)) + " is outside " +
-                          (range != nullptr ? "its intensity-range " + quoted(range->value)
-                                            : std::string("0 to 100 (a percentage, as there is no "
-                                                          "intensity-range)")) +
-                          (range != nullptr ? kDropped : ""));
+            add(lineOf(intensityIndex),
+                "intensity-value " + std::string(trimmed(intensity->value)) + " is outside " +
+                    (range != nullptr ? "its intensity-range " + quoted(range->value)
+                                      : std::string("0 to 100 (a percentage, as there is no "
+                                                    "intensity-range)")) +
+                    (range != nullptr ? kDropped : ""));
         }
     }
     // duration and fade as the reader stored them: seconds rounded to a tenth.
@@ -413,8 +471,9 @@ void DescriptionChecker::checkEffect(int line, const SemAttribute* attributes, s
     readWholeNumber(effect.getAttribute("fade"), fade);
     readWholeNumber(effect.getAttribute("duration"), duration);
     if (fade > 0.0 && duration > 0.0 && duration < fade) {
-        add(line, "the fade (" + seconds(fade) + ") is longer than the duration (" +
-                      seconds(duration) + ")" + kDropped);
+        add(fadeIndex < count ? lineOf(fadeIndex) : line, "the fade (" + seconds(fade) +
+                                                              ") is longer than the duration (" +
+                                                              seconds(duration) + ")" + kDropped);
     }
     // The reader's mark of an effect without a time (a group's time is never exactly -1 s when
     // its pts is not negative, which is reported on the group).

@@ -31,8 +31,9 @@ class DescriptionChecker : public SemReadObserver {
   public:
     explicit DescriptionChecker(double videoLength) : videoLength_(videoLength) {}
 
-    void startTag(int line, std::string_view element, const SemAttribute* attributes,
-                  std::size_t declarations, std::size_t count, const EffectEntry* effect) override;
+    void startTag(int line, std::string_view tagText, std::string_view element,
+                  const SemAttribute* attributes, std::size_t declarations, std::size_t count,
+                  const EffectEntry* effect) override;
     void problem(int line, std::string_view message) override;
     void finished(bool parsed) override;
 
@@ -40,12 +41,16 @@ class DescriptionChecker : public SemReadObserver {
     CheckResult take();
 
   private:
-    void checkDocument(int line, const SemAttribute* attributes, std::size_t count);
-    void checkGroup(int line, const SemAttribute* attributes, std::size_t count);
+    void checkDocument(const SemAttribute* attributes, std::size_t count);
+    void checkGroup(const SemAttribute* attributes, std::size_t count);
     void checkEffect(int line, const SemAttribute* attributes, std::size_t count,
                      const EffectEntry& effect);
     void add(int line, std::string message);
+    // The line of attribute i of the tag being checked (its line when it cannot be told).
+    int lineOf(std::size_t attribute) const;
 
+    // Per attribute of the tag being checked (declarations left out), the line it stands on.
+    std::vector<int> attributeLines_;
     double videoLength_;
     bool parseProblem_ = false;
     CheckResult result_;

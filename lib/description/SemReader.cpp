@@ -238,12 +238,13 @@ void gatherAttributes(SaxRead& read, const xmlChar* elementName, const xmlChar* 
     }
 }
 
-// The line of a start tag's "<": libxml2 has the whole tag in its buffer when it hands it over,
-// and counts lines up to its end.
-int startLineOfTag(xmlParserCtxtPtr parser) {
+// The text of a start tag from its "<", and the line of that "<": libxml2 has the whole tag in
+// its buffer when it hands it over, and has counted the lines up to where it stands.
+std::string_view tagTextOf(xmlParserCtxtPtr parser, int& line) {
     const xmlParserInputPtr input = parser->input;
-    int line = input->line;
-    for (const xmlChar* at = input->cur; at > input->base;) {
+    line = input->line;
+    const xmlChar* at = input->cur;
+    while (at > input->base) {
         --at;
         if (*at == '<') {
             break;
@@ -252,7 +253,8 @@ int startLineOfTag(xmlParserCtxtPtr parser) {
             --line;
         }
     }
-    return line;
+    return std::string_view(reinterpret_cast<const char*>(at),
+                            static_cast<std::size_t>(input->cur - at));
 }
 
 void onStartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
@@ -281,7 +283,9 @@ void onStartElement(void* context, const xmlChar* localname, const xmlChar* pref
             const EffectEntry* made = read->doc->effects.size() > effectsBefore
                                           ? read->doc->effects.back().get()
                                           : nullptr;
-            observer->startTag(startLineOfTag(parser), localNameOf(localname, prefix),
+            int line = 0;
+            const std::string_view tagText = tagTextOf(parser, line);
+            observer->startTag(line, tagText, localNameOf(localname, prefix),
                                read->attributes.data(), static_cast<std::size_t>(namespaceCount),
                                read->attributes.size(), made);
         }

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "color: no WindType effect uses this attribute"},
         BrokenCase{"PtsNotANumber", "",
                    "<sedl:Effect xsi:type=\"sev:FogType\"\n    si:pts=\"abc\" activate=\"true\"/>",
-                   0, "pts \"abc\" is not a whole number of ticks; it is read as 0"},
+                   1, "pts \"abc\" is not a whole number of ticks; it is read as 0"},
         BrokenCase{"IntensityNotANumber", "", kWind + "intensity-value=\"high\"/>", 0,
                    "intensity-value \"high\" is not a number"},
         BrokenCase{"IntensityOutsideItsRange", "",
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "frequency 5 Hz is outside 0 to 3 Hz: more than three flashes a second is "
                    "more than the photosensitive rule allows"},
         BrokenCase{"TimeScaleNotANumber", "si:timeScale=\"fast\"",
-                   "<sedl:Effect xsi:type=\"sev:FogType\" si:pts=\"0\" activate=\"true\"/>", -4,
+                   "<sedl:Effect xsi:type=\"sev:FogType\" si:pts=\"0\" activate=\"true\"/>", -1,
                    "timeScale \"fast\" is not a positive whole number of ticks per second; the "
                    "document cannot be played"},
         BrokenCase{"DoesNotParse", "",
@@ -145,12 +145,25 @@ TEST(DescriptionCheck, AnUnknownTypeTakesTheAttributesOfEveryTypeAndNoOthers) {
               "6: heat: no effect type uses this attribute\n");
 }
 
-TEST(DescriptionCheck, TimeScaleLineIsTheRootsFirstLine) {
-    // Placed on the root's "<", which the table's TimeScale case reaches at line 2.
-    const CheckResult result = immersa::checkSemBuffer(semDocument("si:timeScale=\"0\"", ""), -1);
-    ASSERT_FALSE(result.problems.empty());
-    EXPECT_EQ(result.problems[0].line, 2) << describe(result);
-    EXPECT_FALSE(result.parsed);
+// A problem stands on its attribute's line, wherever the element starts, and attributes of the
+// same name elsewhere in the tag (in a value, under another prefix) do not move it.
+TEST(DescriptionCheck, AProblemStandsOnTheLineOfItsAttribute) {
+    const CheckResult rejected = immersa::checkSemBuffer(semDocument("si:timeScale=\"0\"", ""), -1);
+    ASSERT_FALSE(rejected.problems.empty());
+    EXPECT_EQ(rejected.problems[0].line, 5) << describe(rejected);
+    EXPECT_FALSE(rejected.parsed);
+    const CheckResult spread = immersa::checkSemBuffer(
+        semDocument("",
+                    "<sedl:Effect xsi:type=\"sev:ScentType\" scent=\"pts='1'\"\n"
+                    "    activate=\"true\" si:pts=\"0\"\n"
+                    "    intensity-value=\"150\"\n"
+                    "    fade=\"3\" duration=\"2\"/>"),
+        -1);
+    EXPECT_EQ(describe(spread),
+              "8: intensity-value 150 is outside 0 to 100 (a percentage, as there is no "
+              "intensity-range)\n"
+              "9: the fade (3.0 s) is longer than the duration (2.0 s); the simulator drops the "
+              "effect\n");
 }
 
 TEST(DescriptionCheck, ACleanDocumentOfEveryTypeHasNoProblem) {
