@@ -1,6 +1,7 @@
 // `immersa author` on films ffmpeg makes here with known events: a 50 Hz tone from 3 s to 5 s, a
 // white flash at 7.0 s, a colour change at 10 s, a pan from 12 s to 15 s, silence and a still
 // picture elsewhere. The description must find each where it is and nothing where nothing is.
+#include "support/BackgroundProgram.h"
 #include "support/InstallationFolder.h"
 #include "support/ProcessRun.h"
 #include "support/TempDirectory.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -238,6 +240,25 @@ TEST_F(AuthorCommand, ThresholdOptionsAreCheckedAndChangeTheResult) {
         immersa({"author", "--wind-threshold", "0.5", "-o", description, film});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(withId(effectsOf(description), "auto-wind-").empty());
+}
+
+TEST_F(AuthorCommand, AStopRequestEndsTheAnalysisAndLeavesNothing) {
+    const std::string film = folder->path() + "/long.mkv";
+    ASSERT_EQ(runProcess({"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i",
+                          "testsrc2=s=320x180:r=25:d=180", "-c:v", "libx264", "-preset",
+                          "ultrafast", film})
+                  .exitStatus,
+              0);
+    const std::string output = folder->path() + "/long.sem.xml";
+    immersa::test::BackgroundProgram author({IMMERSA_TOOL_PATH, "author", film});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    author.requestStop();
+    const ProcessResult run = author.finish(10000);
+    EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+    EXPECT_EQ(run.err, "immersa author: " + film + " has no sound: vibration is left out\n" +
+                           "immersa author: " + film + ": stopped\n");
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_FALSE(fs::exists(output + ".part"));
 }
 
 }  // namespace
