@@ -4,6 +4,8 @@
 // when the whole film is known, so that levels can be scaled to the film's own loudness.
 #include "FilmAnalysis.h"
 
+#include "text/NumberText.h"
+
 #include <immersa/ClassificationSchemes.h>
 #include <immersa/Inspection.h>
 
@@ -42,11 +44,9 @@ std::string everyLocation() {
     return ClassificationSchemes::everyLocation();
 }
 
-// "12.5" with one decimal, for the comments.
+// "12.5" with one decimal, for the comments, whatever the process locale.
 std::string tenths(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", seconds);
-    return text;
+    return fixedDecimal(seconds, 1);
 }
 
 int percent(double fraction) {
