@@ -50,10 +50,12 @@ endif()
 # The README, the guides and the examples they walk through, and the copyright file in Debian's
 # machine-readable format, where Debian keeps a package's documentation.
 set(IMMERSA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/immersa)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/hosting.md
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/authoring.md
+              ${PROJECT_SOURCE_DIR}/docs/hosting.md
               ${PROJECT_SOURCE_DIR}/docs/writing-a-driver.md ${PROJECT_SOURCE_DIR}/cmake/copyright
         DESTINATION ${IMMERSA_DOC_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/examples/storm-scene.xml
+install(FILES ${PROJECT_SOURCE_DIR}/examples/every-effect.xml
+              ${PROJECT_SOURCE_DIR}/examples/storm-scene.xml
               ${PROJECT_SOURCE_DIR}/examples/sunset-autocolor.xml
               ${PROJECT_SOURCE_DIR}/examples/campfire-colours.txt
               ${PROJECT_SOURCE_DIR}/examples/room.json

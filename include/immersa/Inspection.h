@@ -1,8 +1,8 @@
 // What a tool shows of a description beyond what a host needs: the effects the readers produce,
 // read from a file or a web server, and the wind and vibration intensity analysis; and where the
 // library finds its drivers. Plain standard types in and out, so the readers behind them can
-// change; `immersa inspect`, `immersa analyze` and `immersa --version` are built on it; and the
-// colours automatic colour takes from a picture, for audits of a film. Include
+// change; `immersa inspect`, `check`, `analyze`, `author` and `--version` are built on it; and
+// the colours automatic colour takes from a picture, for audits of a film. Include
 // <immersa/Immersa.h> for playing; link ImmersaLib for both. Nothing throws: out of memory, a
 // function gives an empty result.
 #ifndef IMMERSA_INSPECTION_H
@@ -117,6 +117,48 @@ class IMMERSA_API PictureColours {
     struct State;
     State* state_ = nullptr;
 };
+
+// One problem of a description, for its author: the line it stands on (0 when it belongs to no
+// line, such as a file that cannot be opened) and a plain sentence ("intensity_value: did you
+// mean intensity-value?").
+struct DescriptionProblem {
+    std::int32_t line = 0;
+    std::string message;
+};
+
+// What a check found, problems in line order. parsed is false when the document could not be
+// read to its end (it does not parse, its time scale is no number of ticks, it cannot be opened);
+// its problems then say why.
+struct DescriptionCheck {
+    bool parsed = false;
+    std::size_t effects = 0;
+    std::vector<DescriptionProblem> problems;
+};
+
+// Checks a Sensory Effect Metadata file (or with preload a pre-loader file) as a load reads it,
+// against the vocabulary the readers and drivers use. videoLength is the video's length in
+// seconds, for effects after its end; below 0 when unknown.
+IMMERSA_API DescriptionCheck checkDescriptionFile(const std::string& path, bool preload,
+                                                  double videoLength);
+// The same for the description loadSEMHTTP(url, name, listMode) would load.
+IMMERSA_API DescriptionCheck checkDescriptionDownload(const std::string& url,
+                                                      const std::string& name, bool listMode,
+                                                      double videoLength);
+
+// The average colour of one region of a picture, as automatic colour hands it to the lights, with
+// the region's location term.
+struct RegionColour {
+    std::string location;
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+
+// The eight region colours automatic colour gives a frame of width × height RGB24 pixels (rows
+// without padding), back row first, from every pixel. Empty for an empty frame.
+IMMERSA_API std::vector<RegionColour> pictureRegionColours(const std::uint8_t* rgb24,
+                                                           std::uint32_t width,
+                                                           std::uint32_t height);
 
 // Where a facade created now would find its drivers: the first folder of the search that holds
 // "plugins.csv" (the working directory, the folder named by "IMMERSA", the user's room folder,

@@ -16,8 +16,7 @@ namespace immersa {
 
 namespace {
 
-// The longest line the format allows; a longer one ends the reading.
-constexpr std::size_t kMaxLineLength = 1023;
+constexpr std::size_t kMaxLineLength = kPreloadMaxLineLength;
 // The bounds of one file. Each effect costs about 460 bytes, so a file of short lines would take
 // gigabytes well before it took much disk: a million effects (a colour for every tenth of a second
 // of a 27-hour video, finer than playback tells apart) take about 460 MB, and 64 MiB of input,
@@ -113,12 +112,11 @@ bool readLines(PreloadDocument& doc, std::FILE* file, const char* path) {
                 return false;
         }
         ++lineNumber;
-        const std::size_t equalsSign = line.find('=');
-        if (equalsSign == std::string::npos) {
+        std::string_view key;
+        std::string_view value;
+        if (!splitPreloadLine(line, key, value)) {
             continue;
         }
-        const std::string_view key(line.data(), equalsSign);
-        const std::string_view value = std::string_view(line).substr(equalsSign + 1);
         if (key == "PTS") {
             const std::int32_t timeScale = parseTimeScale(value);
             if (timeScale <= 0) {
@@ -151,6 +149,16 @@ bool readLines(PreloadDocument& doc, std::FILE* file, const char* path) {
 }
 
 }  // namespace
+
+bool splitPreloadLine(std::string_view line, std::string_view& key, std::string_view& value) {
+    const std::size_t equalsSign = line.find('=');
+    if (equalsSign == std::string_view::npos) {
+        return false;
+    }
+    key = line.substr(0, equalsSign);
+    value = line.substr(equalsSign + 1);
+    return true;
+}
 
 EffectList readPreloadFile(PreloadDocument& doc, const char* path) {
     try {

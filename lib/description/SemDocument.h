@@ -5,6 +5,7 @@
 #define IMMERSA_DESCRIPTION_SEMDOCUMENT_H
 
 #include "EffectList.h"
+#include "SemReadObserver.h"
 #include "SpareEntries.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct SemDocument {
     EffectList effects;
     // A light effect asked for automatic colour extraction ("visual" or "both").
     bool autoColor = false;
+    // Borrowed: who watches the read closer (the checker); null for a plain read.
+    SemReadObserver* observer = nullptr;
 };
 
 }  // namespace immersa

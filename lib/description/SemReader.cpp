@@ -115,8 +115,15 @@ void reportLibxmlError(void* context, xmlErrorPtr error) {
         return;
     }
     try {
-        reportLine(*read->source, error->line,
-                   error->message == nullptr ? "unknown error" : error->message);
+        std::string message = error->message == nullptr ? "unknown error" : error->message;
+        if (SemReadObserver* observer = read->doc->observer) {
+            while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+                message.pop_back();
+            }
+            observer->problem(error->line, message);
+            return;
+        }
+        reportLine(*read->source, error->line, std::move(message));
     } catch (const std::exception&) {
         std::fputs("out of memory\n", stderr);
     }
@@ -231,6 +238,25 @@ void gatherAttributes(SaxRead& read, const xmlChar* elementName, const xmlChar* 
     }
 }
 
+// The text of a start tag from its "<", and the line of that "<": libxml2 has the whole tag in
+// its buffer when it hands it over, and has counted the lines up to where it stands.
+std::string_view tagTextOf(xmlParserCtxtPtr parser, int& line) {
+    const xmlParserInputPtr input = parser->input;
+    line = input->line;
+    const xmlChar* at = input->cur;
+    while (at > input->base) {
+        --at;
+        if (*at == '<') {
+            break;
+        }
+        if (*at == '\n') {
+            --line;
+        }
+    }
+    return std::string_view(reinterpret_cast<const char*>(at),
+                            static_cast<std::size_t>(input->cur - at));
+}
+
 void onStartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
                     const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
                     int attributeCount, int defaultedCount, const xmlChar** attributes) {
@@ -250,8 +276,19 @@ void onStartElement(void* context, const xmlChar* localname, const xmlChar* pref
     try {
         gatherAttributes(*read, localname, prefix, namespaceCount, namespaces, attributeCount,
                          defaultedCount, attributes);
+        const std::size_t effectsBefore = read->doc->effects.size();
         read->tags->startTag(localNameOf(localname, prefix), read->attributes.data(),
                              read->attributes.size());
+        if (SemReadObserver* observer = read->doc->observer) {
+            const EffectEntry* made = read->doc->effects.size() > effectsBefore
+                                          ? read->doc->effects.back().get()
+                                          : nullptr;
+            int line = 0;
+            const std::string_view tagText = tagTextOf(parser, line);
+            observer->startTag(line, tagText, localNameOf(localname, prefix),
+                               read->attributes.data(), static_cast<std::size_t>(namespaceCount),
+                               read->attributes.size(), made);
+        }
     } catch (const std::exception&) {
         read->outOfMemory = true;
         xmlStopParser(parser);
@@ -446,6 +483,18 @@ class PushRead {
 // convert any time, so such a document yields nothing.
 EffectList endRead(SemDocument& doc, const PushRead& parse, const Source& source) {
     doc.current.reset();
+    if (doc.observer != nullptr) {
+        if (parse.outOfMemory()) {
+            doc.observer->problem(0, "out of memory");
+        }
+        doc.observer->finished(!parse.outOfMemory() && !parse.timeScaleRejected() &&
+                               !parse.failedToParse());
+        if (parse.outOfMemory() || parse.timeScaleRejected()) {
+            doc.effects.clear();
+            return {};
+        }
+        return sortedEffects(doc);
+    }
     if (parse.outOfMemory()) {
         std::fprintf(stderr, "%s : out of memory\n", source.name);
         doc.effects.clear();
@@ -496,6 +545,15 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+void reportUnableToOpen(SemDocument& doc, const char* name) {
+    if (doc.observer != nullptr) {
+        doc.observer->problem(0, std::string("cannot open ") + name);
+        doc.observer->finished(false);
+    } else {
+        std::fprintf(stderr, "Unable to open %s\n", name);
+    }
+}
+
 }  // namespace
 
 bool effectTimeLess(const EffectEntry* first, const EffectEntry* second) {
@@ -510,7 +568,7 @@ EffectList readFile(SemDocument& doc, const char* path) {
     std::unique_ptr<std::FILE, FileCloser> file(path != nullptr ? openDocument(path, size)
                                                                 : nullptr);
     if (!file) {
-        std::fprintf(stderr, "Unable to open %s\n", path == nullptr ? "(no path)" : path);
+        reportUnableToOpen(doc, path == nullptr ? "(no path)" : path);
         return sortedEffects(doc);
     }
     const Source source{path, false};
@@ -523,7 +581,7 @@ EffectList readFile(SemDocument& doc, const char* path) {
     };
     // A read error counts as the end of the document: what was read is parsed.
     if (!parse.start(nextPiece(), path)) {
-        std::fprintf(stderr, "Unable to open %s\n", path);
+        reportUnableToOpen(doc, path);
         return sortedEffects(doc);
     }
     for (;;) {
@@ -543,7 +601,7 @@ EffectList readBuffer(SemDocument& doc, const std::string& buffer) {
     PushRead parse(doc, source);
     reserveForDocumentOf(doc, buffer.size());
     if (buffer.size() > static_cast<std::size_t>(INT_MAX) || !parse.start(buffer, nullptr)) {
-        std::fputs("Unable to open memory location\n", stderr);
+        reportUnableToOpen(doc, "memory location");
         return sortedEffects(doc);
     }
     parse.finish();

@@ -2,6 +2,7 @@
 // attributes of any other element change nothing.
 #include "SemTagHandler.h"
 
+#include "EffectVocabulary.h"
 #include "TickTime.h"
 
 #include <utility>
@@ -27,28 +28,6 @@ Mode modeOf(std::string_view elementName) {
 std::string_view localPart(std::string_view name) {
     const std::size_t colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::int32_t kindOfType(std::string_view typeName) {
-    struct TypeKind {
-        std::string_view name;
-        std::int32_t kind;
-    };
-    static const TypeKind kTypes[] = {
-        {"WindType", EffectKind::Wind},
-        {"VibrationType", EffectKind::Vibration},
-        {"LightType", EffectKind::Light},
-        {"SprayingType", EffectKind::Spraying},
-        {"TemperatureType", EffectKind::Temperature},
-        {"FogType", EffectKind::Fog},
-        {"ScentType", EffectKind::Scent},
-    };
-    for (const TypeKind& entry : kTypes) {
-        if (typeName == entry.name) {
-            return entry.kind;
-        }
-    }
-    return EffectKind::Unknown;
 }
 
 // The attribute names the reader acts on; every other name is just stored (in effects).
@@ -131,7 +110,7 @@ void SemTagHandler::startEffect(const SemAttribute* attributes, std::size_t coun
         switch (nameOf(name)) {
             case Name::Type:
                 typeName = localPart(value);
-                kind = kindOfType(typeName);
+                kind = kindOfEffectType(typeName);
                 break;
             case Name::Pts:
                 time = ticksToSeconds(parseLeadingInteger(value), doc.timeScale);

@@ -7,6 +7,7 @@
 #include "autocolor/AutoColorController.h"
 #include "autocolor/ColorAlgorithm.h"
 #include "autocolor/PixelFormat.h"
+#include "description/DescriptionCheck.h"
 #include "description/PreloadReader.h"
 #include "description/SemReader.h"
 #include "devices/PluginLoader.h"
@@ -169,6 +170,73 @@ bool PictureColours::regions(const unsigned char* frame, int pixelFormat,
             out[region - 1] = {algorithm.locationOf(region), colour.red, colour.green, colour.blue};
         }
         return true;
+    });
+}
+
+namespace {
+
+DescriptionCheck published(CheckResult result) {
+    DescriptionCheck check;
+    check.parsed = result.parsed;
+    check.effects = result.effects;
+    for (CheckProblem& problem : result.problems) {
+        check.problems.push_back({problem.line, std::move(problem.message)});
+    }
+    return check;
+}
+
+DescriptionCheck outOfMemoryCheck() {
+    DescriptionCheck check;
+    check.problems.push_back({0, "out of memory"});
+    return check;
+}
+
+}  // namespace
+
+DescriptionCheck checkDescriptionFile(const std::string& path, bool preload, double videoLength) {
+    try {
+        return published(preload ? checkPreloadFile(path.c_str(), videoLength)
+                                 : checkSemFile(path.c_str(), videoLength));
+    } catch (const std::exception&) {
+        return outOfMemoryCheck();
+    }
+}
+
+DescriptionCheck checkDescriptionDownload(const std::string& url, const std::string& name,
+                                          bool listMode, double videoLength) {
+    try {
+        DescriptionDownload download(url, name);
+        std::string text = fetchDescription(download, listMode, name);
+        if (text.empty()) {
+            DescriptionCheck check;
+            check.problems.push_back({0, "nothing was downloaded (the reason is above)"});
+            return check;
+        }
+        return published(checkSemBuffer(std::move(text), videoLength));
+    } catch (const std::exception&) {
+        return outOfMemoryCheck();
+    }
+}
+
+std::vector<RegionColour> pictureRegionColours(const std::uint8_t* rgb24, std::uint32_t width,
+                                               std::uint32_t height) {
+    if (rgb24 == nullptr || width == 0 || height == 0) {
+        return {};
+    }
+    return withoutExceptions<std::vector<RegionColour>>([&] {
+        ColorAlgorithm algorithm(height, width);
+        algorithm.sampleFrame(rgb24, kPixelRGB24, 0, 0, false);
+        std::vector<RegionColour> colours;
+        for (int region = 1; region <= 8; ++region) {
+            const RegionColor colour = algorithm.regionColor(region);
+            RegionColour published;
+            published.location = algorithm.locationOf(region);
+            published.red = static_cast<std::uint8_t>(colour.red);
+            published.green = static_cast<std::uint8_t>(colour.green);
+            published.blue = static_cast<std::uint8_t>(colour.blue);
+            colours.push_back(std::move(published));
+        }
+        return colours;
     });
 }
 

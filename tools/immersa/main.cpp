@@ -1,9 +1,12 @@
 // immersa: the reference host of ImmersaLib. One subcommand per job: `immersa inspect FILE` lists
-// what a description holds, `immersa play FILE` plays it through the installed drivers,
+// what a description holds, `immersa check FILE` its problems, `immersa author VIDEO` suggests
+// one from the film, `immersa play FILE` plays it through the installed drivers,
 // `immersa analyze FILE` reports on its wind and vibration intensity, `immersa follow SOCKET` and
 // `immersa watch VIDEO` play effects in step with mpv.
 #include "commands/AnalyzeCommand.h"
 #include "commands/AnalyzeFlashes.h"
+#include "commands/AuthorCommand.h"
+#include "commands/CheckCommand.h"
 #include "commands/CommandLine.h"
 #include "commands/FollowCommand.h"
 #include "commands/InspectCommand.h"
@@ -25,6 +28,8 @@ const char* const kUsage =
     "Commands:\n"
     "  inspect [--preload] [--json] FILE | [--list] [--json] URL NAME\n"
     "                                      list the effects of a description\n"
+    "  check [--preload] [--json] [--video-length SECONDS] FILE | [--list] URL NAME\n"
+    "                                      list the problems of a description, with lines\n"
     "  play [--speed X] [--step] [--until SECONDS] [--frames FILE|- --frame-size WxH ...]\n"
     "       FILE | [--list] URL NAME\n"
     "                                      play a description through the device drivers\n"
@@ -32,9 +37,11 @@ const char* const kUsage =
     "                                      report on the wind and vibration intensity\n"
     "  analyze --flashes [--preload] FILE | [--list] URL NAME | --video FILE\n"
     "                                      audit light for hazardous flashing\n"
+    "  author [-o DESCRIPTION] [OPTIONS] VIDEO\n"
+    "                                      suggest a description made from the film itself\n"
     "  follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
     "                                      play effects in step with a running mpv\n"
-    "  watch [--offset SECONDS] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
+    "  watch [--offset SECONDS] [--author] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
     "                                      watch a video in mpv with its effects\n"
     "Options:\n"
     "  --help       this text; `immersa COMMAND --help` describes one command\n"
@@ -70,6 +77,20 @@ int main(int argc, char** argv) {
             return kExitSuccess;
         }
         return runInspect(rest, std::cout, std::cerr);
+    }
+    if (command == "check") {
+        if (wantsHelp) {
+            std::cout << kCheckUsage;
+            return kExitSuccess;
+        }
+        return runCheck(rest, std::cout, std::cerr);
+    }
+    if (command == "author") {
+        if (wantsHelp) {
+            std::cout << kAuthorUsage;
+            return kExitSuccess;
+        }
+        return runAuthor(rest, std::cout, std::cerr);
     }
     if (command == "play") {
         if (wantsHelp) {

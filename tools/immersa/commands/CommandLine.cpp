@@ -3,6 +3,26 @@
 
 namespace immersa::tool {
 
+std::string checkDescriptionWords(const Arguments& parsed, bool& fromServer) {
+    fromServer = !parsed.positional.empty() && isWebAddress(parsed.positional[0]);
+    if (parsed.positional.empty()) {
+        return "no FILE given";
+    }
+    if (fromServer && parsed.positional.size() != 2) {
+        return "a URL needs the NAME of the description after it";
+    }
+    if (!fromServer && parsed.positional.size() != 1) {
+        return "more than one FILE given";
+    }
+    if (fromServer && parsed.has("--preload")) {
+        return "--preload reads files only";
+    }
+    if (!fromServer && parsed.has("--list")) {
+        return "--list goes with a URL";
+    }
+    return "";
+}
+
 std::string parseArguments(const std::vector<std::string>& args,
                            const std::vector<OptionDefinition>& definitions, Arguments& out) {
     bool optionsEnded = false;

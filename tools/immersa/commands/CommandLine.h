@@ -31,6 +31,10 @@ inline bool isWebAddress(const std::string& text) {
     return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
 }
 
+// The description words of inspect and check: FILE (with --preload) or URL NAME (with --list).
+// Returns what is wrong, or an empty text; fromServer tells which of the two they are.
+std::string checkDescriptionWords(const Arguments& parsed, bool& fromServer);
+
 // Fills out from args. Returns an empty text on success, otherwise what is wrong ("unknown option
 // --jsno", "--fps needs a value").
 std::string parseArguments(const std::vector<std::string>& args,

@@ -54,19 +54,9 @@ int runInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
     Arguments parsed;
     std::string problem =
         parseArguments(args, {{"--preload", false}, {"--json", false}, {"--list", false}}, parsed);
-    const bool fromServer = !parsed.positional.empty() && isWebAddress(parsed.positional[0]);
+    bool fromServer = false;
     if (problem.empty()) {
-        if (parsed.positional.empty()) {
-            problem = "no FILE given";
-        } else if (fromServer && parsed.positional.size() != 2) {
-            problem = "a URL needs the NAME of the description after it";
-        } else if (!fromServer && parsed.positional.size() != 1) {
-            problem = "more than one FILE given";
-        } else if (fromServer && parsed.has("--preload")) {
-            problem = "--preload reads files only";
-        } else if (!fromServer && parsed.has("--list")) {
-            problem = "--list goes with a URL";
-        }
+        problem = checkDescriptionWords(parsed, fromServer);
     }
     if (!problem.empty()) {
         err << "immersa inspect: " << problem << "\n" << kInspectUsage;

@@ -120,32 +120,24 @@ struct FrameCounts {
 // Fills options from args; returns what is wrong, or an empty text.
 std::string readOptions(const std::vector<std::string>& args, PlayOptions& options) {
     Arguments parsed;
-    const std::string problem = parseArguments(args,
-                                               {{"--speed", true},
-                                                {"--step", false},
-                                                {"--until", true},
-                                                {"--frames", true},
-                                                {"--frame-size", true},
-                                                {"--pixel-format", true},
-                                                {"--fps", true},
-                                                {"--threaded", false},
-                                                {"--list", false}},
-                                               parsed);
+    std::string problem = parseArguments(args,
+                                         {{"--speed", true},
+                                          {"--step", false},
+                                          {"--until", true},
+                                          {"--frames", true},
+                                          {"--frame-size", true},
+                                          {"--pixel-format", true},
+                                          {"--fps", true},
+                                          {"--threaded", false},
+                                          {"--list", false}},
+                                         parsed);
     if (!problem.empty()) {
         return problem;
     }
-    const bool fromServer = !parsed.positional.empty() && isWebAddress(parsed.positional[0]);
-    if (parsed.positional.empty()) {
-        return "no FILE given";
-    }
-    if (fromServer && parsed.positional.size() != 2) {
-        return "a URL needs the NAME of the description after it";
-    }
-    if (!fromServer && parsed.positional.size() != 1) {
-        return "more than one FILE given";
-    }
-    if (!fromServer && parsed.has("--list")) {
-        return "--list goes with a URL";
+    bool fromServer = false;
+    problem = checkDescriptionWords(parsed, fromServer);
+    if (!problem.empty()) {
+        return problem;
     }
     options.path = parsed.positional[0];
     if (fromServer) {

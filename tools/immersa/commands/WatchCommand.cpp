@@ -1,8 +1,10 @@
 // `immersa watch`: mpv as a child process on a private socket, followed until it ends.
 #include "commands/WatchCommand.h"
 
+#include "commands/AuthorCommand.h"
 #include "commands/CommandLine.h"
 #include "commands/FollowCommand.h"
+#include "media/SidecarDescription.h"
 #include "platform/ChildProcess.h"
 #include "platform/LocalSocket.h"
 #include "platform/StopSignals.h"
@@ -11,15 +13,18 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 #include <thread>
 
 namespace immersa::tool {
 
 const char* const kWatchUsage =
-    "usage: immersa watch [--offset SECONDS] VIDEO [DESCRIPTION | [--list] URL NAME]\n"
+    "usage: immersa watch [--offset SECONDS] [--author] VIDEO [DESCRIPTION | [--list] URL NAME]\n"
     "                     [-- MPV-OPTIONS...]\n"
     "  Plays VIDEO in mpv with its effects: starts mpv, follows it, and ends when mpv ends.\n"
+    "  --author  first make VIDEO's sidecar description with immersa author when it has none\n"
+    "            (when it has one, asks before replacing it)\n"
     "  MPV-OPTIONS go to mpv as they are (for example -- --fullscreen). mpv leaves the\n"
     "  terminal to immersa; control it in its window.\n";
 
@@ -58,17 +63,48 @@ std::unique_ptr<MpvClient> connectToStartedMpv(platform::ChildProcess& mpv,
     return nullptr;
 }
 
+// --author: the sidecar made from the film when there is none; when there is one, replaced only
+// when the user says so. Returns 0 to go on watching, else the exit status.
+int authorSidecar(const std::string& video, const std::atomic<bool>& stop, std::ostream& out,
+                  std::ostream& err) {
+    const std::string target = sidecarCandidates(video).front();
+    const SidecarDescription existing = findSidecar(video);
+    bool replace = false;
+    if (!existing.path.empty()) {
+        out << terminalText(video) << " has the description " << terminalText(existing.path)
+            << " already. Replace it with suggestions made from the film? [y/N] " << std::flush;
+        std::string answer;
+        std::getline(std::cin, answer);
+        if (answer != "y" && answer != "Y" && answer != "yes") {
+            writeLine(out, "Kept " + terminalText(existing.path) + "\n");
+            return kExitSuccess;
+        }
+        replace = true;
+    }
+    return authorFilm(video, target, replace, AuthorOptions(), stop, out, err);
+}
+
 }  // namespace
 
 int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const platform::StopSignals stops;  // outlives the facade and mpv: both end on every stop
     const auto separator = std::find(args.begin(), args.end(), "--");
-    const std::vector<std::string> ownArgs(args.begin(), separator);
+    std::vector<std::string> ownArgs(args.begin(), separator);
+    const auto authorFlag = std::find(ownArgs.begin(), ownArgs.end(), "--author");
+    const bool author = authorFlag != ownArgs.end();
+    if (author) {
+        ownArgs.erase(authorFlag);
+    }
     const std::vector<std::string> mpvOptions(separator == args.end() ? args.end() : separator + 1,
                                               args.end());
     std::string video;
     FollowRequest request;
     std::string problem = readFollowArguments(ownArgs, "VIDEO", video, request);
+    if (problem.empty() && author && (request.descriptionGiven() || isWebAddress(video))) {
+        problem =
+            "--author makes the description beside a video file: give neither a "
+            "DESCRIPTION nor a URL with it";
+    }
     if (!problem.empty()) {
         err << "immersa watch: " << problem << "\n" << kWatchUsage << kFollowOptionsHelp;
         return kExitUsage;
@@ -86,6 +122,12 @@ int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!isWebAddress(video) && !std::filesystem::is_regular_file(video, error)) {
         err << "immersa watch: no video at " << terminalText(video) << "\n";
         return kExitCannotFollow;
+    }
+    if (author) {
+        const int authored = authorSidecar(video, stops.requested(), out, err);
+        if (authored != kExitSuccess) {
+            return authored;
+        }
     }
     std::unique_ptr<Immersa> facade = makeFollowFacade(request, "watch", err);
     if (facade == nullptr) {
