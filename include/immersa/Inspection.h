@@ -101,8 +101,10 @@ struct PictureRegionColour {
 // audits of a film's picture; a host plays through lightFromPicture.
 class IMMERSA_API PictureColours {
   public:
-    // Frames of width x height pixels. valid() is false for a size of 0 or when out of memory.
-    PictureColours(unsigned int width, unsigned int height);
+    // Frames of width x height pixels. everyPixel: from every pixel, for small pictures (an
+    // analysis at a reduced size), instead of the facade's sampling. valid() is false for a size
+    // of 0 or when out of memory.
+    PictureColours(unsigned int width, unsigned int height, bool everyPixel = false);
     ~PictureColours();
     PictureColours(const PictureColours&) = delete;
     PictureColours& operator=(const PictureColours&) = delete;
@@ -144,21 +146,6 @@ IMMERSA_API DescriptionCheck checkDescriptionFile(const std::string& path, bool 
 IMMERSA_API DescriptionCheck checkDescriptionDownload(const std::string& url,
                                                       const std::string& name, bool listMode,
                                                       double videoLength);
-
-// The average colour of one region of a picture, as automatic colour hands it to the lights, with
-// the region's location term.
-struct RegionColour {
-    std::string location;
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-};
-
-// The eight region colours automatic colour gives a frame of width × height RGB24 pixels (rows
-// without padding), back row first, from every pixel. Empty for an empty frame.
-IMMERSA_API std::vector<RegionColour> pictureRegionColours(const std::uint8_t* rgb24,
-                                                           std::uint32_t width,
-                                                           std::uint32_t height);
 
 // Where a facade created now would find its drivers: the first folder of the search that holds
 // "plugins.csv" (the working directory, the folder named by "IMMERSA", the user's room folder,

@@ -137,15 +137,20 @@ IntensityAnalysis analyzeIntensity(const InspectedDescription& description,
 struct PictureColours::State {
     ColorAlgorithm algorithm;
     bool fourPixelGroups;
+    int stepX;
+    int stepY;
 };
 
-PictureColours::PictureColours(unsigned int width, unsigned int height) {
+PictureColours::PictureColours(unsigned int width, unsigned int height, bool everyPixel) {
     if (width == 0 || height == 0) {
         return;
     }
     try {
         // The controller's choice: groups of four pixels where the processor has the extension.
-        state_ = new State{ColorAlgorithm(height, width), platform::hasMMX()};
+        state_ = everyPixel ? new State{ColorAlgorithm(height, width), false, 0, 0}
+                            : new State{ColorAlgorithm(height, width), platform::hasMMX(),
+                                        AutoColorController::kDefaultStepX,
+                                        AutoColorController::kDefaultStepY};
     } catch (const std::exception&) {
         state_ = nullptr;
     }
@@ -162,8 +167,8 @@ bool PictureColours::regions(const unsigned char* frame, int pixelFormat,
     }
     return withoutExceptions<bool>([&] {
         ColorAlgorithm& algorithm = state_->algorithm;
-        algorithm.sampleFrame(frame, pixelFormat, AutoColorController::kDefaultStepX,
-                              AutoColorController::kDefaultStepY, state_->fourPixelGroups);
+        algorithm.sampleFrame(frame, pixelFormat, state_->stepX, state_->stepY,
+                              state_->fourPixelGroups);
         out.resize(8);
         for (int region = 1; region <= 8; ++region) {
             const RegionColor colour = algorithm.regionColor(region);
@@ -216,28 +221,6 @@ DescriptionCheck checkDescriptionDownload(const std::string& url, const std::str
     } catch (const std::exception&) {
         return outOfMemoryCheck();
     }
-}
-
-std::vector<RegionColour> pictureRegionColours(const std::uint8_t* rgb24, std::uint32_t width,
-                                               std::uint32_t height) {
-    if (rgb24 == nullptr || width == 0 || height == 0) {
-        return {};
-    }
-    return withoutExceptions<std::vector<RegionColour>>([&] {
-        ColorAlgorithm algorithm(height, width);
-        algorithm.sampleFrame(rgb24, kPixelRGB24, 0, 0, false);
-        std::vector<RegionColour> colours;
-        for (int region = 1; region <= 8; ++region) {
-            const RegionColor colour = algorithm.regionColor(region);
-            RegionColour published;
-            published.location = algorithm.locationOf(region);
-            published.red = static_cast<std::uint8_t>(colour.red);
-            published.green = static_cast<std::uint8_t>(colour.green);
-            published.blue = static_cast<std::uint8_t>(colour.blue);
-            colours.push_back(std::move(published));
-        }
-        return colours;
-    });
 }
 
 InstallationSearch findInstallation() {

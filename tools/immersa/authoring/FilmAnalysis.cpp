@@ -17,6 +17,13 @@ namespace immersa::tool {
 
 namespace {
 
+// lightFromPicture's code for RGB24 pictures, the format ffmpeg is asked for.
+constexpr int kRgb24Format = 256;
+
+}  // namespace
+
+namespace {
+
 constexpr double kPi = 3.14159265358979323846;
 // Sound blocks of 50 ms.
 constexpr std::size_t kBlock = kSoundRate / 20;
@@ -171,17 +178,20 @@ void PictureAnalysis::addFrame(const std::uint8_t* rgb24) {
             }
         }
     }
-    const std::vector<RegionColour> regions =
-        pictureRegionColours(half.data(), kHalfWidth, kHalfHeight);
+    if (regionColours_ == nullptr) {
+        regionColours_ = std::make_unique<PictureColours>(kHalfWidth, kHalfHeight, true);
+    }
+    std::vector<PictureRegionColour> regions;
+    regionColours_->regions(half.data(), kRgb24Format, regions);
     if (regionLocations_.empty()) {
-        for (const RegionColour& region : regions) {
+        for (const PictureRegionColour& region : regions) {
             regionLocations_.push_back(region.location);
         }
     }
     for (std::size_t r = 0; r < regions.size() && r < 8; ++r) {
-        frame.regions[3 * r] = regions[r].red;
-        frame.regions[3 * r + 1] = regions[r].green;
-        frame.regions[3 * r + 2] = regions[r].blue;
+        frame.regions[3 * r] = static_cast<std::uint8_t>(regions[r].red);
+        frame.regions[3 * r + 1] = static_cast<std::uint8_t>(regions[r].green);
+        frame.regions[3 * r + 2] = static_cast<std::uint8_t>(regions[r].blue);
     }
     std::vector<float> columns;
     std::vector<float> rows;

@@ -5,8 +5,11 @@
 #ifndef IMMERSA_TOOLS_AUTHORING_FILMANALYSIS_H
 #define IMMERSA_TOOLS_AUTHORING_FILMANALYSIS_H
 
+#include <immersa/Inspection.h>
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,7 @@ class PictureAnalysis {
     std::vector<float> previousRows_;
     // The location term of each region, in the order of the colours.
     std::vector<std::string> regionLocations_;
+    std::unique_ptr<PictureColours> regionColours_;  // made at the first picture
 };
 
 class SoundAnalysis {
