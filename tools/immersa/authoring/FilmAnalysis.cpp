@@ -20,10 +20,6 @@ namespace {
 // lightFromPicture's code for RGB24 pictures, the format ffmpeg is asked for.
 constexpr int kRgb24Format = 256;
 
-}  // namespace
-
-namespace {
-
 constexpr double kPi = 3.14159265358979323846;
 // Sound blocks of 50 ms.
 constexpr std::size_t kBlock = kSoundRate / 20;
