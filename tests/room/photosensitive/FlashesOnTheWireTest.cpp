@@ -1,6 +1,7 @@
 // The photosensitive limit end to end: the library and the room plug-in from disk play a
-// description (the storm scene) or follow a film made by ffmpeg, and what the E1.31 output sends
-// to a loopback socket, turned back into the colours the pars show, is judged by FlashAuditor.
+// description (the storm scene, a fast flash effect) or follow a film made by ffmpeg, and what the
+// E1.31 output sends to a loopback socket, turned back into the colours the pars show, is judged
+// by FlashAuditor.
 #include "../UdpReceiver.h"
 #include "FlashAuditor.h"
 
@@ -155,7 +156,7 @@ class FlashesOnTheWireTest : public ::testing::Test {
         StdoutCapture quiet;
         auto facade = std::make_unique<Immersa>(false, false, autoColor, kWidth, kHeight);
         EXPECT_EQ(facade->getDeviceContextErrorMessage(), 0);
-        EXPECT_EQ(facade->loadSEMFromDisk((kExamples + "/" + description).c_str()), 0);
+        EXPECT_EQ(facade->loadSEMFromDisk(description.c_str()), 0);
         return facade;
     }
 
@@ -192,7 +193,7 @@ class FlashesOnTheWireTest : public ::testing::Test {
 // on the right at 21.5 s for 0.2 s, over dim blue. Both reach the room, and nothing is hazardous.
 TEST_F(FlashesOnTheWireTest, TheStormScenesLightningReachesTheRoomAndIsNotHazardous) {
     writePatch();
-    auto facade = makeFacade(false, "storm-scene.xml");
+    auto facade = makeFacade(false, kExamples + "/storm-scene.xml");
     playInRealTime(*facade, 11.0, 13.0);
     playInRealTime(*facade, 21.0, 22.5);
     facade.reset();
@@ -201,6 +202,42 @@ TEST_F(FlashesOnTheWireTest, TheStormScenesLightningReachesTheRoomAndIsNotHazard
     ASSERT_GT(verdict.packets, 100u);
     EXPECT_GT(verdict.brightest - verdict.darkest, 0.5) << "the lightning was on the wire";
     EXPECT_TRUE(verdict.windows.empty()) << described(verdict.windows);
+}
+
+// A flash effect of 10 Hz for 1 s on the left: the example pars play it on their strobe channel
+// (value 11 flashes once a second, 255 twenty times), which the limit holds open, with one line.
+TEST_F(FlashesOnTheWireTest, AStrobeFasterThanThreeHertzReachesTheRoomAsASteadyLight) {
+    writePatch();
+    const std::string description = elsewhere.path() + "/flash.xml";
+    std::ofstream(description) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<sedl:SEM xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+          xmlns:sedl="urn:mpeg:mpeg-v:2010:01-SEDL-NS"
+          xmlns:sev="urn:mpeg:mpeg-v:2010:01-SEV-NS"
+          xmlns:si="urn:mpeg:mpeg21:2003:01-DIA-XSI-NS" si:timeScale="1000">
+  <sedl:Effect xsi:type="sev:FlashType" si:pts="0" activate="true" frequency="10"
+               duration="1000" location="urn:mpeg:mpeg-v:01-SI-LocationCS-NS:left:*:*"/>
+</sedl:SEM>)";
+    StderrCapture messages;
+    auto facade = makeFacade(false, description);
+    playInRealTime(*facade, 0.0, 1.2);
+    facade.reset();
+
+    const std::vector<WireRecording::Packet> packets = wire.stop();
+    const WireVerdict verdict = judge(packets);
+    ASSERT_GT(verdict.packets, 30u);
+    EXPECT_TRUE(verdict.windows.empty()) << described(verdict.windows);
+    const int strobe = kParAddresses[0] + 4;  // the slot of par-left's strobe channel
+    const auto lit = std::count_if(packets.begin(), packets.end(), [](const auto& packet) {
+        return packet.slots[kParAddresses[0] - 1] == 255;
+    });
+    EXPECT_GT(lit, 20) << "the flash lit par-left at its level";
+    for (const WireRecording::Packet& packet : packets) {
+        ASSERT_EQ(packet.slots[strobe], 0) << "the strobe channel open at " << packet.time << " s";
+    }
+    EXPECT_EQ(messages.text(), "room: the patch is " + folder.path() +
+                                   "/room.json\nroom: fixture \"par-left\": a strobe of 10 Hz "
+                                   "flashes more than three times a second; the photosensitive "
+                                   "limit shows it as a steady light\n");
 }
 
 // A film of 64x48 at 30 frames a second: mid grey for 0.5 s, then black and white changing
@@ -252,7 +289,7 @@ TEST_P(StrobingFilmTest, TheStrobeReachesTheRoomOnlyWithTheLimitOff) {
         decodedFrames(makeStrobingFilm(elsewhere.path()), kWidth, kHeight);
     ASSERT_EQ(frames.size(), 120u);
     StderrCapture messages;
-    auto facade = makeFacade(true, "sunset-autocolor.xml");
+    auto facade = makeFacade(true, kExamples + "/sunset-autocolor.xml");
     ASSERT_TRUE(facade->isAutoColor());
 
     const Clock::time_point start = Clock::now();
