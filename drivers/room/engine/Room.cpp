@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <locale>
 #include <map>
+#include <sstream>
 #include <unordered_map>
 #include <utility>
 
@@ -241,8 +243,12 @@ void Room::limitFlashes(Frame& frame) {
         if (hasStrobe_[i] && state.flashHz > kMaxFlashesPerSecond) {
             if (!strobeNoticed_[i]) {
                 strobeNoticed_[i] = 1;
+                // The frequency as an author writes it ("10", "7.5"), whatever the locale.
+                std::ostringstream hz;
+                hz.imbue(std::locale::classic());
+                hz << state.flashHz;
                 notices_.push_back("fixture " + quoted(patch_.fixtures[i].name) + ": a strobe of " +
-                                   std::to_string(state.flashHz) +
+                                   hz.str() +
                                    " Hz flashes more than three times a second; the "
                                    "photosensitive limit shows it as a steady light");
             }
