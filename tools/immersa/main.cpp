@@ -8,6 +8,7 @@
 #include "commands/InspectCommand.h"
 #include "commands/Installation.h"
 #include "commands/PlayCommand.h"
+#include "commands/RoomPlayCommand.h"
 #include "commands/WatchCommand.h"
 
 #include <immersa/Immersa.h>
@@ -29,8 +30,11 @@ const char* const kUsage =
     "                                      play a description through the device drivers\n"
     "  analyze [--duration SECONDS] [--plot FILE.svg] FILE\n"
     "                                      report on the wind and vibration intensity\n"
-    "  follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
+    "  follow [--offset SECONDS] [--publish mqtt://BROKER/TOPIC] SOCKET\n"
+    "         [DESCRIPTION | [--list] URL NAME]\n"
     "                                      play effects in step with a running mpv\n"
+    "  room play --subscribe mqtt://BROKER/TOPIC PATCH\n"
+    "                                      play a published show on a room's patch\n"
     "  watch [--offset SECONDS] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
     "                                      watch a video in mpv with its effects\n"
     "Options:\n"
@@ -95,6 +99,14 @@ int main(int argc, char** argv) {
             return kExitSuccess;
         }
         return runWatch(rest, std::cout, std::cerr);
+    }
+    if (command == "room" && !rest.empty() && rest[0] == "play") {
+        const std::vector<std::string> words(rest.begin() + 1, rest.end());
+        if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
+            std::cout << kRoomPlayUsage;
+            return kExitSuccess;
+        }
+        return runRoomPlay(words, std::cout, std::cerr);
     }
     std::cerr << "immersa: unknown command " << command << "\n" << kUsage;
     return kExitUsage;

@@ -435,14 +435,14 @@ void refuseOverlaps(const Patch& patch) {
 // Outputs and fixtures for devices people own: MQTT brokers and WLED strips. A fixture there has
 // a topic or a pixel range where a DMX fixture has an address.
 
-// "mqtt://HOST[:PORT]" or "mqtts://HOST[:PORT]".
-void readBrokerUrl(const Entry& entry, MqttBroker& broker) {
-    broker.url = entry.text("broker");
-    const std::string& url = broker.url;
+// What is wrong with a broker's address, or nothing: "mqtt://HOST[:PORT]" or
+// "mqtts://HOST[:PORT]", read into broker.
+std::string brokerAddressProblem(const std::string& url, MqttBroker& broker) {
+    broker.url = url;
     const std::size_t schemeEnd = url.find("://");
     const std::string scheme = schemeEnd == std::string::npos ? "" : url.substr(0, schemeEnd);
     if (scheme != "mqtt" && scheme != "mqtts") {
-        entry.failField("broker", "needs mqtt://HOST[:PORT] or mqtts://HOST[:PORT]");
+        return "needs mqtt://HOST[:PORT] or mqtts://HOST[:PORT]";
     }
     broker.tls = scheme == "mqtts";
     broker.port = broker.tls ? kMqttTlsPort : kMqttPort;
@@ -453,8 +453,7 @@ void readBrokerUrl(const Entry& entry, MqttBroker& broker) {
     const std::size_t colon = rest.find(':');
     broker.host = rest.substr(0, colon);
     if (broker.host.empty() || rest.find_first_of("/@[]?# ") != std::string::npos) {
-        entry.failField("broker", "needs a host (a name or an IPv4 address), no path or user: " +
-                                      inQuotes(url));
+        return "needs a host (a name or an IPv4 address), no path or user: " + inQuotes(url);
     }
     if (colon != std::string::npos) {
         const std::string port = rest.substr(colon + 1);
@@ -463,9 +462,17 @@ void readBrokerUrl(const Entry& entry, MqttBroker& broker) {
             std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
         const long number = digits ? std::stol(port) : 0;
         if (number < 1 || number > 65535) {
-            entry.failField("broker", "its port " + inQuotes(port) + " is not 1..65535");
+            return "its port " + inQuotes(port) + " is not 1..65535";
         }
         broker.port = static_cast<std::uint16_t>(number);
+    }
+    return "";
+}
+
+void readBrokerUrl(const Entry& entry, MqttBroker& broker) {
+    const std::string problem = brokerAddressProblem(entry.text("broker"), broker);
+    if (!problem.empty()) {
+        entry.failField("broker", problem);
     }
 }
 
@@ -786,6 +793,11 @@ bool parsePatch(const std::string& text, const std::string& fileName, Patch& pat
         error = escaped(fileName) + ": " + escaped(e.what());
     }
     return false;
+}
+
+bool readBrokerAddress(const std::string& url, MqttBroker& broker, std::string& error) {
+    error = brokerAddressProblem(url, broker);
+    return error.empty();
 }
 
 bool readPatchFile(const std::string& path, Patch& patch, std::string& error) {

@@ -66,6 +66,9 @@ bool MqttLink::start(std::string& error) {
             return false;
         }
         mosquitto_connect_callback_set(client_, &MqttLink::onConnect);
+        if (messages_) {
+            mosquitto_message_callback_set(client_, &MqttLink::onMessage);
+        }
     }
     std::string password = broker_.password;
     if (!broker_.passwordFile.empty()) {
@@ -120,6 +123,18 @@ void MqttLink::post(std::size_t device, const std::string& payload) {
     }
 }
 
+void MqttLink::subscribe(std::string filter, MessageSink sink) {
+    filter_ = std::move(filter);
+    messages_ = std::move(sink);
+}
+
+void MqttLink::onMessage(struct mosquitto*, void* self, const struct mosquitto_message* message) {
+    auto& link = *static_cast<MqttLink*>(self);
+    link.messages_(message->topic,
+                   std::string(static_cast<const char*>(message->payload),
+                               static_cast<std::size_t>(std::max(message->payloadlen, 0))));
+}
+
 void MqttLink::flush() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -156,6 +171,9 @@ void MqttLink::onConnect(struct mosquitto* client, void* self, int code) {
     link.everConnected_ = true;
     link.outageReported_ = false;
     link.retryDelay_ = kFirstRetrySeconds;
+    if (link.messages_) {
+        mosquitto_subscribe(client, nullptr, link.filter_.c_str(), link.broker_.qos);
+    }
     for (const Announcement& announcement : link.announcements_) {
         mosquitto_publish(client, nullptr, announcement.topic.c_str(),
                           static_cast<int>(announcement.payload.size()),

@@ -9,12 +9,14 @@
 #include "RoomOutput.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 struct mosquitto;
+struct mosquitto_message;
 
 namespace room {
 
@@ -48,6 +50,11 @@ class MqttLink {
 
     // The device's newest payload; the thread sends it when it differs from the last one sent.
     void post(std::size_t device, const std::string& payload);
+    // Called on the link's thread with every message on topics matching filter, subscribed on
+    // every connection. Set before start.
+    using MessageSink = std::function<void(const std::string& topic, const std::string& payload)>;
+    void subscribe(std::string filter, MessageSink sink);
+
     // Everything posted goes out as soon as the broker takes it, whatever the rates (the end of
     // a run: the last state always arrives).
     void flush();
@@ -74,12 +81,16 @@ class MqttLink {
     void report(const std::string& message);
 
     static void onConnect(struct mosquitto* client, void* self, int code);
+    static void onMessage(struct mosquitto* client, void* self,
+                          const struct mosquitto_message* message);
 
     MqttBroker broker_;
     std::string name_;
     std::vector<Device> devices_;
     std::vector<Announcement> announcements_;
     ProblemSink problems_;
+    std::string filter_;
+    MessageSink messages_;
     struct mosquitto* client_ = nullptr;  // the thread's once started
 
     // The thread's own connection state.
