@@ -8,7 +8,9 @@
 #include "commands/InspectCommand.h"
 #include "commands/Installation.h"
 #include "commands/PlayCommand.h"
+#ifdef IMMERSA_ROOM_MQTT
 #include "commands/RoomPlayCommand.h"
+#endif
 #include "commands/WatchCommand.h"
 
 #include <immersa/Immersa.h>
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
         }
         return runWatch(rest, std::cout, std::cerr);
     }
+#ifdef IMMERSA_ROOM_MQTT
     if (command == "room" && !rest.empty() && rest[0] == "play") {
         const std::vector<std::string> words(rest.begin() + 1, rest.end());
         if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
         }
         return runRoomPlay(words, std::cout, std::cerr);
     }
+#endif
     std::cerr << "immersa: unknown command " << command << "\n" << kUsage;
     return kExitUsage;
 }

@@ -6,7 +6,9 @@
 #include "platform/StopSignals.h"
 #include "platform/Terminal.h"
 #include "players/Follower.h"
+#ifdef IMMERSA_ROOM_MQTT
 #include "show/ShowPublisher.h"
+#endif
 #include "text/NumberText.h"
 #include "text/TerminalText.h"
 
@@ -108,6 +110,7 @@ std::unique_ptr<Immersa> makeFollowFacade(const FollowRequest& request, const ch
     return facade;
 }
 
+#ifdef IMMERSA_ROOM_MQTT
 // What the rooms load: a file's text when it is small, else its path; a server's address.
 ShowDescription showDescriptionOf(const FollowRequest& request) {
     ShowDescription description;
@@ -129,6 +132,8 @@ ShowDescription showDescriptionOf(const FollowRequest& request) {
     return description;
 }
 
+#endif
+
 int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& request,
                     const char* command, const std::atomic<bool>& stop, std::ostream& out,
                     std::ostream& err) {
@@ -138,8 +143,11 @@ int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& reques
     settings.statusLine = standardOutputIsTerminal();
     settings.command = command;
     settings.outputIsStandard = true;
+#ifdef IMMERSA_ROOM_MQTT
     ShowPublisher publisher;  // outlives the follower, which may tell it of the end
+#endif
     Follower follower(facade, mpv, settings, out, err);
+#ifdef IMMERSA_ROOM_MQTT
     if (!request.publish.empty()) {
         std::string problem;
         ShowAddress address;
@@ -157,6 +165,13 @@ int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& reques
         follower.observeShow(
             [&publisher](const Follower::ShowState& state) { publisher.publish(state); });
     }
+#else
+    if (!request.publish.empty()) {
+        writeLine(err, std::string("immersa ") + command +
+                           ": --publish: this build has no MQTT (libmosquitto)\n");
+        return kExitCannotFollow;
+    }
+#endif
     return follower.run(stop);
 }
 

@@ -54,6 +54,8 @@ bool ShowPublisher::start(const ShowAddress& address, const ShowDescription& des
         std::vector<room::MqttLink::Device>{{clockTopic(address.topic), kClockRateHz},
                                             {descriptionTopic(address.topic), kClockRateHz}},
         std::vector<room::MqttLink::Announcement>{}, std::move(problems));
+    // A room shows a new time only once it arrived: the link looks for posts every millisecond.
+    link_->setLoopStep(1);
     link_->post(kDescriptionDevice, descriptionPayload(description));
     return link_->start(error);
 }

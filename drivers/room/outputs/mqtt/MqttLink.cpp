@@ -15,8 +15,6 @@ namespace room {
 
 namespace {
 
-// The longest a loop step waits on the socket: how late a posted payload may go out.
-constexpr int kLoopStepMs = 5;
 constexpr int kKeepAliveSeconds = 15;
 // A password file holds one line; anything larger is not one.
 constexpr std::size_t kMaxPasswordFileBytes = 4096;
@@ -279,7 +277,7 @@ void MqttLink::run() {
             connect(now);
         }
         if (connected_ || attempting_) {
-            const int code = mosquitto_loop(client_, kLoopStepMs, 1);
+            const int code = mosquitto_loop(client_, loopStepMs_, 1);
             if (code != MOSQ_ERR_SUCCESS) {
                 lost(mosquitto_strerror(code), now);
             }
@@ -294,7 +292,7 @@ void MqttLink::run() {
     }
     if (connected_) {
         mosquitto_disconnect(client_);
-        mosquitto_loop(client_, kLoopStepMs, 1);
+        mosquitto_loop(client_, loopStepMs_, 1);
     }
 }
 

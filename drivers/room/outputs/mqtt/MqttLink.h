@@ -55,6 +55,11 @@ class MqttLink {
     using MessageSink = std::function<void(const std::string& topic, const std::string& payload)>;
     void subscribe(std::string filter, MessageSink sink);
 
+    // The longest a step of the network loop waits on the socket, so how late a posted payload
+    // may go out: 5 ms by default, less for a link whose lateness shows (a show's clock). Set
+    // before start.
+    void setLoopStep(int milliseconds) { loopStepMs_ = milliseconds; }
+
     // Everything posted goes out as soon as the broker takes it, whatever the rates (the end of
     // a run: the last state always arrives).
     void flush();
@@ -89,6 +94,7 @@ class MqttLink {
     std::vector<Device> devices_;
     std::vector<Announcement> announcements_;
     ProblemSink problems_;
+    int loopStepMs_ = 5;
     std::string filter_;
     MessageSink messages_;
     struct mosquitto* client_ = nullptr;  // the thread's once started
