@@ -77,7 +77,9 @@ class RoomSyncRig {
     void addRoom();
     // The follower's capture first, then the rooms'.
     const std::vector<std::unique_ptr<E131Capture>>& captures() const { return captures_; }
-    std::string followerOutput() const { return follower_->outputSoFar(); }
+    // The broker goes away / comes back on the same port.
+    void stopBroker() { broker_.stop(); }
+    void startBroker() { broker_.start(); }
 
   private:
     TempDirectory dir_;

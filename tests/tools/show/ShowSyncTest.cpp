@@ -105,5 +105,17 @@ TEST_F(ShowSyncTest, RoomsShowTheFollowersTimeThroughPlayPauseSeeksAndTheEnd) {
     }
 }
 
+TEST_F(ShowSyncTest, AfterTheBrokerCameBackTheRoomsAreInStepAgain) {
+    MpvPlayer& mpv = rig.mpv();
+    mpv.command(Json::array({"set_property", "pause", false}));
+    sleepSeconds(1.0);
+    rig.stopBroker();
+    sleepSeconds(1.0);
+    rig.startBroker();
+    // Publisher and rooms reconnect within their back-off (at most 2 s after an outage of 1 s).
+    sleepSeconds(3.5);
+    expectInStep(1.0, "after the broker came back");
+}
+
 }  // namespace
 }  // namespace immersa::test

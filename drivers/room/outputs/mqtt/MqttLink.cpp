@@ -208,7 +208,7 @@ void MqttLink::lost(const std::string& reason, double now) {
     outageReported_ = true;
     report(name_ + ": broker " + quoted(broker_.url) +
            (wasConnected ? " went away (" : " cannot be reached (") + escaped(reason) +
-           "); the rest of the room plays on and the output reconnects");
+           "); the rest of the room plays on and the link reconnects");
 }
 
 bool MqttLink::pendingWork() {
