@@ -276,6 +276,28 @@ TEST_F(MqttBrokerTest, DiscoveryAnnouncesEveryDeviceRetained) {
     }
 }
 
+TEST_F(MqttBrokerTest, RetainedAtQos1TheLastStatesWaitOnTheBrokerForALateSubscriber) {
+    MosquittoBroker broker;
+    {
+        MqttWatcher devices(broker.port(), "room/#");
+        auto driver = startDriver(patchText(broker.url(), R"(, "qos": 1, "retain": true)"), 1.0);
+        EXPECT_EQ(devices.waitFor("room/fan/set", "50"), "50");
+        EXPECT_EQ(devices.waitFor("room/lamp/set", kDimBlue), kDimBlue);
+        driver->playEffectAtTime(6.0);
+        EXPECT_EQ(devices.waitFor("room/lamp/set", kRed), kRed);
+    }
+    MqttWatcher late(broker.port(), "room/#");
+    const auto wait = FrameLoop::now() + 3.0;
+    while (late.messages().size() < 3 && FrameLoop::now() < wait) {
+        sleepMs(20);
+    }
+    // The driver has gone: what waits is the dark it left.
+    EXPECT_EQ(late.last("room/lamp/set"), R"({"state":"OFF"})");
+    EXPECT_EQ(late.last("room/fan/set"), "0");
+    ASSERT_FALSE(late.messagesOn("room/fog/set").empty());
+    EXPECT_TRUE(late.messagesOn("room/fog/set").back().retained);
+}
+
 // A broker that takes the connection and never answers, and no broker at all: the frames go on
 // and the driver ends at once (the ctest time-out catches a hang).
 TEST_F(MqttBrokerTest, ABrokerThatNeverAnswersHoldsNeitherFramesNorTheEnd) {
