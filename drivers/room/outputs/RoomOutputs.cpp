@@ -3,6 +3,8 @@
 // output of its own.
 #include "RoomOutputs.h"
 
+#include "MessageText.h"
+
 #include "artnet/ArtNetOutput.h"
 #include "e131/E131Output.h"
 #include "wled/WledOutput.h"
@@ -26,8 +28,8 @@ void addMqttOutputs(const Patch& patch, const std::vector<std::size_t>& brokers,
 #else
     (void)outputs;
     if (!brokers.empty() && problems) {
-        problems(patchName + ": output \"" + patch.outputs[brokers.front()].name +
-                 "\": this build has no MQTT output; its devices stay dark");
+        problems(escaped(patchName) + ": output " + quoted(patch.outputs[brokers.front()].name) +
+                 ": this build has no MQTT output; its devices stay dark");
     }
 #endif
 }
