@@ -123,9 +123,9 @@ TEST_F(MqttBrokerTest, ASubscriberReceivesTheEnginesFrameAndOnlyItsChanges) {
     EXPECT_EQ(watcher.messages().size(), seen);
     // Stopping leaves every device off.
     driver.reset();
-    EXPECT_EQ(watcher.last("room/lamp/set"), R"({"state":"OFF"})");
-    EXPECT_EQ(watcher.last("room/fan/set"), "0");
-    EXPECT_EQ(watcher.last("room/fog/set"), "OFF");
+    EXPECT_EQ(watcher.waitFor("room/lamp/set", R"({"state":"OFF"})"), R"({"state":"OFF"})");
+    EXPECT_EQ(watcher.waitFor("room/fan/set", "0"), "0");
+    EXPECT_EQ(watcher.waitFor("room/fog/set", "OFF"), "OFF");
 }
 
 TEST_F(MqttBrokerTest, EachDeviceKeepsToItsRateAndItsLastStateArrives) {
