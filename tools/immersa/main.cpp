@@ -12,6 +12,9 @@
 #include "commands/InspectCommand.h"
 #include "commands/Installation.h"
 #include "commands/PlayCommand.h"
+#ifdef IMMERSA_ROOM_MQTT
+#include "commands/RoomPlayCommand.h"
+#endif
 #include "commands/WatchCommand.h"
 
 #include <immersa/Immersa.h>
@@ -39,8 +42,11 @@ const char* const kUsage =
     "                                      audit light for hazardous flashing\n"
     "  author [-o DESCRIPTION] [OPTIONS] VIDEO\n"
     "                                      suggest a description made from the film itself\n"
-    "  follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
+    "  follow [--offset SECONDS] [--publish mqtt://BROKER/TOPIC] SOCKET\n"
+    "         [DESCRIPTION | [--list] URL NAME]\n"
     "                                      play effects in step with a running mpv\n"
+    "  room play --subscribe mqtt://BROKER/TOPIC PATCH\n"
+    "                                      play a published show on a room's patch\n"
     "  watch [--offset SECONDS] [--author] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
     "                                      watch a video in mpv with its effects\n"
     "Options:\n"
@@ -125,6 +131,16 @@ int main(int argc, char** argv) {
         }
         return runWatch(rest, std::cout, std::cerr);
     }
+#ifdef IMMERSA_ROOM_MQTT
+    if (command == "room" && !rest.empty() && rest[0] == "play") {
+        const std::vector<std::string> words(rest.begin() + 1, rest.end());
+        if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
+            std::cout << kRoomPlayUsage;
+            return kExitSuccess;
+        }
+        return runRoomPlay(words, std::cout, std::cerr);
+    }
+#endif
     std::cerr << "immersa: unknown command " << command << "\n" << kUsage;
     return kExitUsage;
 }

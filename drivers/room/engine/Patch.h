@@ -22,7 +22,7 @@ constexpr int kMaxChannels = 512;
 // is a mistake in the patch.
 constexpr std::size_t kMaxOutputs = 256;
 
-enum class Protocol { E131, ArtNet };
+enum class Protocol { E131, ArtNet, Mqtt, Wled };
 
 constexpr std::uint16_t kE131Port = 5568;
 constexpr std::uint16_t kArtNetPort = 6454;
@@ -34,7 +34,48 @@ constexpr double kMaxLeadSeconds = 30.0;
 // The fastest flash the room plays (a strobe channel's or a flash effect's frequency).
 constexpr double kMaxFlashHz = 60.0;
 
-// One DMX universe sent to one destination.
+// Devices people own: smart plugs, fans and lights behind an MQTT broker (Home Assistant,
+// Zigbee2MQTT, Tasmota), and LED strips running WLED.
+constexpr std::uint16_t kMqttPort = 1883;
+constexpr std::uint16_t kMqttTlsPort = 8883;
+constexpr std::uint16_t kDdpPort = 4048;
+constexpr std::uint16_t kWledRealtimePort = 21324;
+// DDP's 1440 data bytes per packet, as WLED sends and takes them.
+constexpr int kDdpPixelsPerPacket = 480;
+// The longest strip a patch may give: 32 DDP packets a frame.
+constexpr int kMaxStripPixels = 32 * kDdpPixelsPerPacket;
+
+// The broker an MQTT output publishes to, and how its devices' messages go out.
+struct MqttBroker {
+    std::string url;  // as the patch gives it: mqtt://HOST[:PORT] or mqtts://HOST[:PORT]
+    std::string host;
+    std::uint16_t port = kMqttPort;
+    bool tls = false;
+    std::string caFile;  // TLS: the authority to verify the broker with (else the system's)
+    std::string user;
+    std::string password;
+    std::string passwordFile;  // its first line is the password, read when the output opens
+    std::string clientId;
+    int qos = 0;
+    bool retain = false;
+    // Smart devices take a few commands a second: changes only, at most this often per device.
+    double maxRateHz = 5.0;
+    // Home Assistant's discovery prefix ("homeassistant"); empty: no discovery messages.
+    std::string discoveryPrefix;
+};
+
+// Which of WLED's network protocols a strip is sent: DDP (UDP 4048) or WLED's own UDP realtime
+// (21324: DRGB when the strip fits one packet, DNRGB otherwise).
+enum class WledProtocol { Ddp, Realtime };
+
+struct WledStrip {
+    WledProtocol protocol = WledProtocol::Ddp;
+    int pixels = 0;
+    // Realtime only: seconds WLED waits after the last packet before its own effects return.
+    int timeoutSeconds = 2;
+};
+
+// One DMX universe, one MQTT broker or one WLED strip, sent to one destination.
 struct Output {
     std::string name;
     Protocol protocol = Protocol::E131;
@@ -51,6 +92,8 @@ struct Output {
     // effect, sent after each frame's data packets (E1.31 synchronisation, Art-Net's ArtSync).
     bool synchronised = false;
     std::uint16_t syncUniverse = 0;
+    MqttBroker mqtt;  // Mqtt only
+    WledStrip wled;   // Wled only: host and port above are the strip's controller
 };
 
 // What one DMX channel of a fixture carries.
@@ -101,18 +144,35 @@ struct Profile {
     }
 };
 
+// What an MQTT device's command topic takes, as Home Assistant's MQTT devices do: a level in
+// percent (a fan, a heater), ON or OFF (a relay), or the JSON light schema (state, brightness,
+// colour).
+enum class MqttFormat { Percent, OnOff, LightJson };
+
 struct Fixture {
     std::string name;
     std::int32_t kind = 0;  // an EffectKind code
     Location location;
     Location colourLocation;  // the automatic-colour region it follows (its location by default)
     std::size_t output = 0;   // index into Patch::outputs
-    int address = 1;          // first channel, 1..512
+    int address = 1;          // first channel, 1..512 (DMX outputs)
     std::size_t profile = 0;  // index into Patch::profiles
     // The device shows at media time t what the effects give for t + leadSeconds: a fan that
     // takes 1.5 s to reach speed is sent 1.5 s early.
     double leadSeconds = 0.0;
+    // On an MQTT output: the device's command topic, what its messages say, and its own rate
+    // (0: the output's).
+    std::string topic;
+    MqttFormat format = MqttFormat::Percent;
+    double maxRateHz = 0.0;
+    // On a WLED output: the pixels it lights.
+    int firstPixel = 0;
+    int pixelCount = 0;
 };
+
+inline bool isDmx(Protocol protocol) {
+    return protocol == Protocol::E131 || protocol == Protocol::ArtNet;
+}
 
 // "239.255.hi.lo", the multicast group of an E1.31 universe.
 inline std::string e131MulticastAddress(std::uint16_t universe) {
@@ -127,6 +187,17 @@ struct Patch {
     // flashing is a deliberate, supervised choice.
     bool photosensitiveLimit = true;
 };
+
+// The fixtures patched on the output, in patch order.
+inline std::vector<std::size_t> fixturesOn(const Patch& patch, std::size_t output) {
+    std::vector<std::size_t> fixtures;
+    for (std::size_t i = 0; i < patch.fixtures.size(); ++i) {
+        if (patch.fixtures[i].output == output) {
+            fixtures.push_back(i);
+        }
+    }
+    return fixtures;
+}
 
 }  // namespace room
 

@@ -372,9 +372,18 @@ Fixture readFixture(const Entry& entry, const Patch& patch, const NameIndex& out
     fixture.colourLocation = readLocation(entry, "colour-location", fixture.location);
     fixture.output = outputs.find(entry, "output");
     fixture.profile = profiles.find(entry, "profile");
-    fixture.address = static_cast<int>(entry.whole("address", 1, kMaxChannels));
     fixture.leadSeconds = entry.number("lead-seconds", kMinLeadSeconds, kMaxLeadSeconds,
                                        patch.profiles[fixture.profile].leadSeconds);
+    if (!isDmx(patch.outputs[fixture.output].protocol)) {
+        return fixture;  // its topic or pixels: readDeviceFixture
+    }
+    for (const char* field :
+         {"topic", "format", "max-rate-hz", "first-pixel", "pixel-count", "ambient"}) {
+        if (entry.has(field)) {
+            entry.failField(field, "is for fixtures on mqtt or wled outputs");
+        }
+    }
+    fixture.address = static_cast<int>(entry.whole("address", 1, kMaxChannels));
     const int footprint = static_cast<int>(patch.profiles[fixture.profile].channels.size());
     if (fixture.address - 1 + footprint > kMaxChannels) {
         entry.failField("address", "its " + std::to_string(footprint) + " channels from " +
@@ -388,6 +397,9 @@ Fixture readFixture(const Entry& entry, const Patch& patch, const NameIndex& out
 void refuseUnsentSyncUniverses(const Patch& patch) {
     std::set<std::pair<Protocol, std::uint16_t>> sent;
     for (const Output& output : patch.outputs) {
+        if (!isDmx(output.protocol)) {
+            continue;
+        }
         sent.insert({output.protocol, output.universe});
     }
     for (const Output& output : patch.outputs) {
@@ -404,6 +416,9 @@ void refuseOverlaps(const Patch& patch) {
     // channel owner per output and channel
     std::map<std::pair<std::size_t, int>, const Fixture*> owners;
     for (const Fixture& fixture : patch.fixtures) {
+        if (!isDmx(patch.outputs[fixture.output].protocol)) {
+            continue;
+        }
         const int count = static_cast<int>(patch.profiles[fixture.profile].channels.size());
         for (int channel = fixture.address; channel < fixture.address + count; ++channel) {
             const auto [at, fresh] =
@@ -411,6 +426,287 @@ void refuseOverlaps(const Patch& patch) {
             if (!fresh) {
                 throw PatchMistake("fixture " + inQuotes(fixture.name) + ": channel " +
                                    std::to_string(channel) + " of output " +
+                                   inQuotes(patch.outputs[fixture.output].name) +
+                                   " is already fixture " + inQuotes(at->second->name) + "'s");
+            }
+        }
+    }
+}
+
+// Outputs and fixtures for devices people own: MQTT brokers and WLED strips. A fixture there has
+// a topic or a pixel range where a DMX fixture has an address.
+
+// What is wrong with a broker's address, or nothing: "mqtt://HOST[:PORT]" or
+// "mqtts://HOST[:PORT]", read into broker.
+std::string brokerAddressProblem(const std::string& url, MqttBroker& broker) {
+    broker.url = url;
+    const std::size_t schemeEnd = url.find("://");
+    const std::string scheme = schemeEnd == std::string::npos ? "" : url.substr(0, schemeEnd);
+    if (scheme != "mqtt" && scheme != "mqtts") {
+        return "needs mqtt://HOST[:PORT] or mqtts://HOST[:PORT]";
+    }
+    broker.tls = scheme == "mqtts";
+    broker.port = broker.tls ? kMqttTlsPort : kMqttPort;
+    std::string rest = url.substr(schemeEnd + 3);
+    if (!rest.empty() && rest.back() == '/') {
+        rest.pop_back();
+    }
+    const std::size_t colon = rest.find(':');
+    broker.host = rest.substr(0, colon);
+    if (broker.host.empty() || rest.find_first_of("/@[]?# ") != std::string::npos) {
+        return "needs a host (a name or an IPv4 address), no path or user: " + inQuotes(url);
+    }
+    if (colon != std::string::npos) {
+        const std::string port = rest.substr(colon + 1);
+        const bool digits =
+            !port.empty() && port.size() <= 5 &&
+            std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const long number = digits ? std::stol(port) : 0;
+        if (number < 1 || number > 65535) {
+            return "its port " + inQuotes(port) + " is not 1..65535";
+        }
+        broker.port = static_cast<std::uint16_t>(number);
+    }
+    return "";
+}
+
+void readBrokerUrl(const Entry& entry, MqttBroker& broker) {
+    const std::string problem = brokerAddressProblem(entry.text("broker"), broker);
+    if (!problem.empty()) {
+        entry.failField("broker", problem);
+    }
+}
+
+bool flag(const Entry& entry, const std::string& name, bool fallback) {
+    if (!entry.has(name)) {
+        return fallback;
+    }
+    const json& value = entry.field(name);
+    if (!value.is_boolean()) {
+        entry.failField(name, "needs true or false");
+    }
+    return value.get<bool>();
+}
+
+void readMqttOutput(const Entry& entry, Output& output) {
+    MqttBroker& broker = output.mqtt;
+    readBrokerUrl(entry, broker);
+    broker.user = entry.text("user", "");
+    broker.password = entry.has("password") ? entry.text("password") : "";
+    broker.passwordFile = entry.text("password-file", "");
+    if (entry.has("password") && entry.has("password-file")) {
+        entry.failField("password-file", "give either \"password\" or \"password-file\"");
+    }
+    if ((entry.has("password") || entry.has("password-file")) && broker.user.empty()) {
+        entry.failField(entry.has("password") ? "password" : "password-file",
+                        "needs a \"user\" (MQTT sends a password only with a user name)");
+    }
+    broker.caFile = entry.text("ca-file", "");
+    if (!broker.caFile.empty() && !broker.tls) {
+        entry.failField("ca-file", "is for a broker reached over TLS (mqtts://)");
+    }
+    broker.clientId = entry.text("client-id", "");
+    if (broker.clientId.size() > 23) {
+        entry.failField("client-id", "is longer than the 23 bytes every broker takes");
+    }
+    broker.qos = static_cast<int>(entry.whole("qos", 0, 2, 0));
+    broker.retain = flag(entry, "retain", false);
+    broker.maxRateHz = entry.number("max-rate-hz", 0.1, 50, 5);
+    if (entry.has("discovery")) {
+        const json& value = entry.field("discovery");
+        if (value.is_boolean()) {
+            broker.discoveryPrefix = value.get<bool>() ? "homeassistant" : "";
+        } else {
+            broker.discoveryPrefix = entry.text("discovery");
+        }
+    }
+    output.refreshHz = entry.number("refresh-hz", 1, 50, 25);
+}
+
+void readWledOutput(const Entry& entry, Output& output) {
+    WledStrip& strip = output.wled;
+    output.host = entry.text("destination");
+    const std::string mode = entry.text("mode", "ddp");
+    if (mode == "ddp") {
+        strip.protocol = WledProtocol::Ddp;
+    } else if (mode == "realtime") {
+        strip.protocol = WledProtocol::Realtime;
+    } else {
+        entry.failField("mode", inQuotes(mode) + " is neither \"ddp\" nor \"realtime\"");
+    }
+    output.port = static_cast<std::uint16_t>(entry.whole(
+        "port", 1, 65535, strip.protocol == WledProtocol::Ddp ? kDdpPort : kWledRealtimePort));
+    strip.pixels = static_cast<int>(entry.whole("pixels", 1, kMaxStripPixels));
+    if (entry.has("timeout-seconds") && strip.protocol != WledProtocol::Realtime) {
+        entry.failField("timeout-seconds", "is for \"mode\": \"realtime\"");
+    }
+    strip.timeoutSeconds = static_cast<int>(entry.whole("timeout-seconds", 1, 255, 2));
+    output.refreshHz = entry.number("refresh-hz", 1, 60, 40);
+}
+
+// False when item is no MQTT or WLED output (the DMX reader then reads it, or says what is
+// wrong).
+bool readDeviceOutput(const json& item, const std::string& where, Output& output) {
+    if (!item.is_object() || !item.contains("protocol") || !item.at("protocol").is_string()) {
+        return false;
+    }
+    const std::string protocol = item.at("protocol").get<std::string>();
+    if (protocol == "mqtt") {
+        const Entry entry(
+            item, where,
+            {"name", "protocol", "broker", "user", "password", "password-file", "ca-file",
+             "client-id", "qos", "retain", "max-rate-hz", "discovery", "refresh-hz"});
+        output.name = entry.text("name");
+        output.protocol = Protocol::Mqtt;
+        readMqttOutput(entry, output);
+        return true;
+    }
+    if (protocol == "wled") {
+        const Entry entry(item, where,
+                          {"name", "protocol", "destination", "port", "mode", "pixels",
+                           "timeout-seconds", "refresh-hz"});
+        output.name = entry.text("name");
+        output.protocol = Protocol::Wled;
+        readWledOutput(entry, output);
+        return true;
+    }
+    return false;
+}
+
+// A light takes the JSON light schema; a device whose profile is a relay alone takes ON and OFF;
+// anything else a level in percent.
+MqttFormat defaultFormat(const Fixture& fixture, const Profile& profile) {
+    if (fixture.kind == static_cast<std::int32_t>(EffectKind::Light)) {
+        return MqttFormat::LightJson;
+    }
+    const bool relay = std::all_of(profile.channels.begin(), profile.channels.end(),
+                                   [](const Channel& c) { return c.role == ChannelRole::Switch; });
+    return relay ? MqttFormat::OnOff : MqttFormat::Percent;
+}
+
+void readMqttFixture(const Entry& entry, const Patch& patch, Fixture& fixture) {
+    fixture.topic = entry.text("topic");
+    if (fixture.topic.find_first_of(std::string("+#\0", 3)) != std::string::npos) {
+        entry.failField("topic", "a topic published to has no wildcard (+, #) and no NUL");
+    }
+    if (fixture.topic.size() > 65535) {
+        entry.failField("topic", "is longer than MQTT's 65535 bytes");
+    }
+    fixture.format = defaultFormat(fixture, patch.profiles[fixture.profile]);
+    if (entry.has("format")) {
+        static const std::map<std::string, MqttFormat> formats = {{"percent", MqttFormat::Percent},
+                                                                  {"on-off", MqttFormat::OnOff},
+                                                                  {"light", MqttFormat::LightJson}};
+        const std::string format = entry.text("format");
+        const auto found = formats.find(format);
+        if (found == formats.end()) {
+            entry.failField("format",
+                            "unknown format " + inQuotes(format) + " (percent, on-off, light)");
+        }
+        fixture.format = found->second;
+    }
+    fixture.maxRateHz = entry.number("max-rate-hz", 0.1, 50, 0);
+}
+
+// The regions of the picture along a strip laid up the left side, across the top and down the
+// right side, as a viewer sees them (the automatic-colour regions' location terms).
+const std::vector<std::string>& leftTopRight() {
+    static const std::vector<std::string> regions = {
+        "centerleft:*:front", "centerleft:*:midway",  "centerleft:*:back",  "center:*:back",
+        "centerright:*:back", "centerright:*:midway", "centerright:*:front"};
+    return regions;
+}
+
+// The fixture, or for an ambient strip one part per region, the pixels shared out in order.
+std::vector<Fixture> readWledFixture(const Entry& entry, const Patch& patch, Fixture fixture) {
+    const int pixels = patch.outputs[fixture.output].wled.pixels;
+    if (fixture.kind != static_cast<std::int32_t>(EffectKind::Light)) {
+        entry.failField("kind", "a WLED strip shows lights only");
+    }
+    fixture.firstPixel = static_cast<int>(entry.whole("first-pixel", 0, pixels - 1, 0));
+    fixture.pixelCount = static_cast<int>(
+        entry.whole("pixel-count", 1, pixels - fixture.firstPixel, pixels - fixture.firstPixel));
+    if (!entry.has("ambient")) {
+        return {fixture};
+    }
+    if (entry.has("colour-location")) {
+        entry.failField("colour-location", "an ambient strip follows the regions of \"ambient\"");
+    }
+    std::vector<std::string> terms;
+    const json& ambient = entry.field("ambient");
+    if (ambient.is_string() && ambient.get<std::string>() == "left-top-right") {
+        terms = leftTopRight();
+    } else if (ambient.is_array() && !ambient.empty() &&
+               std::all_of(ambient.begin(), ambient.end(),
+                           [](const json& term) { return term.is_string(); })) {
+        terms = ambient.get<std::vector<std::string>>();
+    } else {
+        entry.failField("ambient",
+                        "needs \"left-top-right\" or a list of regions such as "
+                        "[\"centerleft:*:midway\", \"center:*:back\"]");
+    }
+    const int parts = static_cast<int>(terms.size());
+    if (parts > fixture.pixelCount) {
+        entry.failField("ambient", std::to_string(parts) + " regions on " +
+                                       std::to_string(fixture.pixelCount) + " pixels");
+    }
+    std::vector<Fixture> laid;
+    for (int part = 0; part < parts; ++part) {
+        Fixture piece = fixture;
+        if (!parseLocation(terms[part], piece.colourLocation)) {
+            entry.failField("ambient", inQuotes(terms[part]) +
+                                           " needs three parts such as \"centerleft:*:midway\"");
+        }
+        piece.name = fixture.name + "/" + std::to_string(part + 1);
+        piece.firstPixel = fixture.firstPixel + part * fixture.pixelCount / parts;
+        piece.pixelCount =
+            fixture.firstPixel + (part + 1) * fixture.pixelCount / parts - piece.firstPixel;
+        laid.push_back(std::move(piece));
+    }
+    return laid;
+}
+
+// Whatever a fixture on an MQTT or WLED output has in place of an address; other fixtures as
+// they are.
+std::vector<Fixture> readDeviceFixture(const Entry& entry, const Patch& patch, Fixture fixture) {
+    const Protocol protocol = patch.outputs[fixture.output].protocol;
+    if (isDmx(protocol)) {
+        return {fixture};
+    }
+    if (entry.has("address")) {
+        entry.failField("address", "is for fixtures on e131 or artnet outputs");
+    }
+    const bool mqtt = protocol == Protocol::Mqtt;
+    for (const char* field : {"topic", "format", "max-rate-hz"}) {
+        if (!mqtt && entry.has(field)) {
+            entry.failField(field, "is for fixtures on mqtt outputs");
+        }
+    }
+    for (const char* field : {"first-pixel", "pixel-count", "ambient"}) {
+        if (mqtt && entry.has(field)) {
+            entry.failField(field, "is for fixtures on wled outputs");
+        }
+    }
+    if (mqtt) {
+        readMqttFixture(entry, patch, fixture);
+        return {fixture};
+    }
+    return readWledFixture(entry, patch, std::move(fixture));
+}
+
+void refusePixelOverlaps(const Patch& patch) {
+    std::map<std::pair<std::size_t, int>, const Fixture*> owners;
+    for (const Fixture& fixture : patch.fixtures) {
+        if (patch.outputs[fixture.output].protocol != Protocol::Wled) {
+            continue;
+        }
+        for (int pixel = fixture.firstPixel; pixel < fixture.firstPixel + fixture.pixelCount;
+             ++pixel) {
+            const auto [at, fresh] =
+                owners.emplace(std::make_pair(fixture.output, pixel), &fixture);
+            if (!fresh) {
+                throw PatchMistake("fixture " + inQuotes(fixture.name) + ": pixel " +
+                                   std::to_string(pixel) + " of output " +
                                    inQuotes(patch.outputs[fixture.output].name) +
                                    " is already fixture " + inQuotes(at->second->name) + "'s");
             }
@@ -439,10 +735,14 @@ Patch readRoot(const json& root) {
     NameIndex profileNames("profile");
     NameIndex fixtureNames("fixture");
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const Entry entry(outputs[i], place("output", "outputs", i, outputs[i]),
-                          {"name", "protocol", "destination", "port", "universe", "refresh-hz",
-                           "priority", "source-name", "cid", "sync-universe"});
-        Output output = readOutput(entry);
+        const std::string where = place("output", "outputs", i, outputs[i]);
+        Output output;
+        if (!readDeviceOutput(outputs[i], where, output)) {
+            const Entry entry(outputs[i], where,
+                              {"name", "protocol", "destination", "port", "universe", "refresh-hz",
+                               "priority", "source-name", "cid", "sync-universe"});
+            output = readOutput(entry);
+        }
         outputNames.add(output.name, patch.outputs.size());
         patch.outputs.push_back(std::move(output));
     }
@@ -459,11 +759,15 @@ Patch readRoot(const json& root) {
     for (std::size_t i = 0; i < fixtures.size(); ++i) {
         const Entry entry(fixtures[i], place("fixture", "fixtures", i, fixtures[i]),
                           {"name", "kind", "location", "colour-location", "output", "address",
-                           "profile", "lead-seconds"});
+                           "profile", "lead-seconds", "topic", "format", "max-rate-hz",
+                           "first-pixel", "pixel-count", "ambient"});
         Fixture fixture = readFixture(entry, patch, outputNames, profileNames);
-        fixtureNames.add(fixture.name, patch.fixtures.size());
-        patch.fixtures.push_back(std::move(fixture));
+        for (Fixture& part : readDeviceFixture(entry, patch, fixture)) {
+            fixtureNames.add(part.name, patch.fixtures.size());
+            patch.fixtures.push_back(std::move(part));
+        }
     }
+    refusePixelOverlaps(patch);
     refuseUnsentSyncUniverses(patch);
     refuseOverlaps(patch);
     return patch;
@@ -495,6 +799,11 @@ bool parsePatch(const std::string& text, const std::string& fileName, Patch& pat
         error = escaped(fileName) + ": " + escaped(e.what());
     }
     return false;
+}
+
+bool readBrokerAddress(const std::string& url, MqttBroker& broker, std::string& error) {
+    error = brokerAddressProblem(url, broker);
+    return error.empty();
 }
 
 bool readPatchFile(const std::string& path, Patch& patch, std::string& error) {

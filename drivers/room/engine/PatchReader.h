@@ -25,6 +25,10 @@ bool parsePatch(const std::string& text, const std::string& fileName, Patch& pat
 // and parses it.
 bool readPatchFile(const std::string& path, Patch& patch, std::string& error);
 
+// An MQTT broker's address as a patch gives it (mqtt://HOST[:PORT], mqtts://HOST[:PORT]), for
+// hosts that take one on their command line. False with what is wrong.
+bool readBrokerAddress(const std::string& url, MqttBroker& broker, std::string& error);
+
 }  // namespace room
 
 #endif

@@ -6,8 +6,14 @@
 #include "platform/StopSignals.h"
 #include "platform/Terminal.h"
 #include "players/Follower.h"
+#ifdef IMMERSA_ROOM_MQTT
+#include "show/ShowPublisher.h"
+#endif
 #include "text/NumberText.h"
 #include "text/TerminalText.h"
+
+#include <algorithm>
+#include <fstream>
 
 namespace immersa::tool {
 
@@ -15,6 +21,9 @@ const char* const kFollowOptionsHelp =
     "  --offset SECONDS  shift the effects against the picture (positive: effects later)\n"
     "  --list            with a URL: the file of the server's folder listing whose name\n"
     "                    contains NAME\n"
+    "  --publish mqtt://BROKER[:PORT]/TOPIC\n"
+    "                    publish the show (the description, its media time, pauses, seeks,\n"
+    "                    speed and end) for `immersa room play --subscribe` on other machines\n"
     "  Without a DESCRIPTION the one beside each video is played: for movie.mkv the first of\n"
     "  movie.sem.xml, movie.xml and movie.txt (a pre-loader file) in the video's folder.\n"
     "  A description that asks for automatic colour gets it from the video itself (decoded a\n"
@@ -23,7 +32,8 @@ const char* const kFollowOptionsHelp =
     "  (exit status 130).\n";
 
 const char* const kFollowUsage =
-    "usage: immersa follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
+    "usage: immersa follow [--offset SECONDS] [--publish mqtt://BROKER/TOPIC] SOCKET\n"
+    "                      [DESCRIPTION | [--list] URL NAME]\n"
     "  Plays effects in step with a running mpv, started with --input-ipc-server=SOCKET:\n"
     "  it follows mpv's position, pauses, seeks and speed, and the videos of its playlist.\n";
 
@@ -31,7 +41,7 @@ std::string readFollowArguments(const std::vector<std::string>& args, const char
                                 std::string& first, FollowRequest& request) {
     Arguments parsed;
     const std::string problem =
-        parseArguments(args, {{"--offset", true}, {"--list", false}}, parsed);
+        parseArguments(args, {{"--offset", true}, {"--list", false}, {"--publish", true}}, parsed);
     if (!problem.empty()) {
         return problem;
     }
@@ -46,6 +56,13 @@ std::string readFollowArguments(const std::vector<std::string>& args, const char
     if (offset != options.end()) {
         if (!readDecimal(offset->second, request.offset)) {
             return "--offset needs a number of seconds, not " + offset->second;
+        }
+    }
+    const auto publish = options.find("--publish");
+    if (publish != options.end()) {
+        request.publish = publish->second;
+        if (descriptionWords.empty()) {
+            return "--publish needs the DESCRIPTION: the rooms load it too";
         }
     }
     const bool fromServer = !descriptionWords.empty() && isWebAddress(descriptionWords[0]);
@@ -93,6 +110,30 @@ std::unique_ptr<Immersa> makeFollowFacade(const FollowRequest& request, const ch
     return facade;
 }
 
+#ifdef IMMERSA_ROOM_MQTT
+// What the rooms load: a file's text when it is small, else its path; a server's address.
+ShowDescription showDescriptionOf(const FollowRequest& request) {
+    ShowDescription description;
+    if (!request.url.empty()) {
+        description.url = request.url;
+        description.name = request.name;
+        description.listMode = request.listMode;
+        return description;
+    }
+    std::ifstream file(request.description, std::ios::binary);
+    std::string content(kInlineDescriptionBytes + 1, '\0');
+    file.read(&content[0], static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    if (!content.empty() && content.size() <= kInlineDescriptionBytes) {
+        description.content = std::move(content);
+    } else {
+        description.path = request.description;
+    }
+    return description;
+}
+
+#endif
+
 int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& request,
                     const char* command, const std::atomic<bool>& stop, std::ostream& out,
                     std::ostream& err) {
@@ -102,7 +143,35 @@ int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& reques
     settings.statusLine = standardOutputIsTerminal();
     settings.command = command;
     settings.outputIsStandard = true;
+#ifdef IMMERSA_ROOM_MQTT
+    ShowPublisher publisher;  // outlives the follower, which may tell it of the end
+#endif
     Follower follower(facade, mpv, settings, out, err);
+#ifdef IMMERSA_ROOM_MQTT
+    if (!request.publish.empty()) {
+        std::string problem;
+        ShowAddress address;
+        const std::string prefix = std::string("immersa ") + command + ": ";
+        if (!readShowAddress(request.publish, address, problem) ||
+            !publisher.start(
+                address, showDescriptionOf(request),
+                [&err, prefix](const std::string& message) {
+                    writeLine(err, prefix + terminalText(message) + "\n");
+                },
+                problem)) {
+            writeLine(err, prefix + terminalText(problem) + "\n");
+            return kExitCannotFollow;
+        }
+        follower.observeShow(
+            [&publisher](const Follower::ShowState& state) { publisher.publish(state); });
+    }
+#else
+    if (!request.publish.empty()) {
+        writeLine(err, std::string("immersa ") + command +
+                           ": --publish: this build has no MQTT (libmosquitto)\n");
+        return kExitCannotFollow;
+    }
+#endif
     return follower.run(stop);
 }
 

@@ -30,6 +30,8 @@ struct FollowRequest {
     std::string name;
     bool listMode = false;
     double offset = 0.0;
+    // mqtt://BROKER/TOPIC: the show is published there for rooms on other machines.
+    std::string publish;
 
     bool descriptionGiven() const { return !description.empty() || !url.empty(); }
 };

@@ -226,6 +226,9 @@ void Follower::handOn(double now) {
     if (observer_) {
         observer_(reading.time, reading.jump);
     }
+    if (showObserver_) {
+        showObserver_({effectTime, reading.jump, clock_.advancing(), clock_.speed(), true});
+    }
     nextTick_ = now + kTickSeconds;
 }
 
@@ -293,6 +296,9 @@ void Follower::switchDevices(bool on) {
     if (devicesOn_ != on) {
         facade_.activateAllDevices(on);
         devicesOn_ = on;
+        if (showObserver_ && !on) {
+            showObserver_({lastHanded_ - settings_.offset, false, false, clock_.speed(), false});
+        }
     }
 }
 

@@ -52,6 +52,18 @@ class Follower {
     using HandOffObserver = std::function<void(double mediaTime, bool jump)>;
     void observeHandOffs(HandOffObserver observer) { observer_ = std::move(observer); }
 
+    // The show as other rooms follow it: at every hand-off the effects' time (after the offset)
+    // and how it advances, and whether the devices are on at all.
+    struct ShowState {
+        double effectTime = 0.0;
+        bool jump = false;
+        bool advancing = false;
+        double speed = 1.0;
+        bool devicesOn = true;
+    };
+    using ShowObserver = std::function<void(const ShowState& state)>;
+    void observeShow(ShowObserver observer) { showObserver_ = std::move(observer); }
+
     // Follows until mpv closes its socket (0), or stop turns true or the output cannot be written
     // any more (130). Every device is off when it returns.
     int run(const std::atomic<bool>& stop);
@@ -84,6 +96,7 @@ class Follower {
     std::ostream& out_;
     std::ostream& err_;
     HandOffObserver observer_;
+    ShowObserver showObserver_;
 
     MediaClock clock_;
     FrameDecoder decoder_;

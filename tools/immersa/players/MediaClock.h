@@ -42,6 +42,7 @@ class MediaClock {
     // The position mpv reported last: the picture it shows.
     double reportedPosition() const { return position_; }
     bool advancing() const { return !paused_ && !idle_ && !seeking_; }
+    double speed() const { return speed_; }
     // Between a seek's start and mpv's word that playback runs again.
     bool seeking() const { return seeking_; }
 

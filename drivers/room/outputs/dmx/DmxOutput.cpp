@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <thread>
 
 namespace room {
 
@@ -23,83 +24,34 @@ DmxOutput::DmxOutput(const Patch& patch, std::vector<std::size_t> outputs, std::
       patchName_(std::move(patchName)),
       socket_(std::move(socket)),
       problems_(std::move(problems)) {
+    std::vector<std::string> hosts;
     for (std::size_t index : outputs) {
-        const Output& output = patch.outputs[index];
-        Ipv4Address address;
-        const bool known = numericIpv4(output.host, address);
         Destination destination;
-        destination.output = output;
-        destination.address = address;
-        for (std::size_t i = 0; i < patch.fixtures.size(); ++i) {
-            if (patch.fixtures[i].output == index) {
-                destination.fixtures.push_back(i);
-            }
-        }
+        destination.output = patch.outputs[index];
+        destination.fixtures = fixturesOn(patch, index);
+        hosts.push_back(destination.output.host);
         destinations_.push_back(std::move(destination));
-        lookups_.push_back(known ? Lookup::Known : Lookup::Pending);
-        addresses_.push_back(address);
     }
-}
-
-DmxOutput::~DmxOutput() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        resolverEnding_ = true;
-    }
-    if (resolver_.joinable()) {
-        resolver_.join();
-    }
+    lookups_ = std::make_unique<HostLookups>(std::move(hosts));
 }
 
 bool DmxOutput::open(std::string& error) {
     if (!socket_->open(error)) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!resolver_.joinable() &&
-        std::find(lookups_.begin(), lookups_.end(), Lookup::Pending) != lookups_.end()) {
-        resolver_ = std::thread(&DmxOutput::resolve, this);
-    }
-    return true;
-}
-
-void DmxOutput::resolve() {
-    for (std::size_t i = 0; i < destinations_.size(); ++i) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (resolverEnding_) {
-                return;
-            }
-            if (lookups_[i] != Lookup::Pending) {
-                continue;
-            }
-        }
-        // destinations_[i].output never changes after construction: read without the lock.
+    // destinations_[i].output never changes after construction: read on the resolver thread.
+    lookups_->start([this](std::size_t i, const std::string& reason) {
         const Output& output = destinations_[i].output;
-        Ipv4Address address;
-        std::string reason;
-        const bool found = lookUpIpv4(output.host, address, reason);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lookups_[i] = found ? Lookup::Known : Lookup::Failed;
-            addresses_[i] = address;
-        }
-        if (!found) {
-            problems_(escaped(patchName_) + ": output " + quoted(output.name) +
-                      ": field \"destination\": cannot find the host " + quoted(output.host) +
-                      ": " + escaped(reason) + "; the room sends nothing on this output");
-        }
-    }
+        problems_(hostNotFound(patchName_, output.name, output.host, reason,
+                               "the room sends nothing on this output"));
+    });
+    return true;
 }
 
 bool DmxOutput::ready(std::size_t index) {
     Destination& destination = destinations_[index];
     if (!destination.known) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (lookups_[index] == Lookup::Known) {
-            destination.address = addresses_[index];
-            destination.known = true;
-        }
+        destination.known = lookups_->known(index, destination.address);
     }
     return destination.known;
 }

@@ -9,12 +9,11 @@
 
 #include "DmxUniverse.h"
 #include "RoomOutput.h"
+#include "net/HostLookups.h"
 #include "net/UdpSender.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace room {
@@ -38,8 +37,6 @@ class DmxOutput : public RoomOutput {
     // messages. patch must outlive the output.
     DmxOutput(const Patch& patch, std::vector<std::size_t> outputs, std::string patchName,
               std::shared_ptr<SharedUdpSocket> socket, ProblemSink problems);
-    // Waits for a look-up in progress (a resolver cannot be interrupted: at most its time-out).
-    ~DmxOutput() override;
     DmxOutput(const DmxOutput&) = delete;
     DmxOutput& operator=(const DmxOutput&) = delete;
 
@@ -81,10 +78,6 @@ class DmxOutput : public RoomOutput {
     std::vector<Destination> destinations_;
 
   private:
-    // Where an output's address stands; the resolver thread moves Pending on, under mutex_.
-    enum class Lookup { Known, Pending, Failed };
-
-    void resolve();
     void sendZeros();
 
     const Patch& patch_;
@@ -92,11 +85,7 @@ class DmxOutput : public RoomOutput {
     std::shared_ptr<SharedUdpSocket> socket_;
     ProblemSink problems_;
     std::vector<std::size_t> sent_;
-    std::mutex mutex_;                    // guards lookups_, addresses_ and resolverEnding_
-    std::vector<Lookup> lookups_;         // per destination
-    std::vector<Ipv4Address> addresses_;  // per destination, valid when Known
-    bool resolverEnding_ = false;
-    std::thread resolver_;
+    std::unique_ptr<HostLookups> lookups_;  // per destination
 };
 
 }  // namespace room
