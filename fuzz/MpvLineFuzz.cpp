@@ -3,9 +3,9 @@
 // deeper than its bound, writes back as text it reads to the same value, and holds strings that
 // the tool's own JSON writer turns into valid JSON and that echo to a terminal without a control
 // byte. The same bytes written into a string as mpv writes a file name come back exactly.
-#include "JsonText.h"
-#include "MpvJson.h"
-#include "TerminalText.h"
+#include "players/mpv/MpvJson.h"
+#include "text/JsonText.h"
+#include "text/TerminalText.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,10 +5,10 @@
 // before handling anything hands on nothing until the flood ends), and the peak resident memory.
 //
 // Run: IMMERSA=build/immersa build/bench/follow/follow_flood_bench [MEGABYTES]   (default 256)
-#include "Follower.h"
-#include "MpvClient.h"
 #include "platform/ChildProcess.h"
 #include "platform/LocalSocket.h"
+#include "players/Follower.h"
+#include "players/mpv/MpvClient.h"
 
 #include <immersa/Immersa.h>
 

@@ -9,10 +9,10 @@
 //
 // Run: IMMERSA=build/immersa build/bench/follow/follow_lag_bench [SECONDS]   (default 60), so
 // that the facade calls include the build tree's drivers.
-#include "Follower.h"
-#include "MpvClient.h"
 #include "platform/ChildProcess.h"
 #include "platform/LocalSocket.h"
+#include "players/Follower.h"
+#include "players/mpv/MpvClient.h"
 
 #include <immersa/Immersa.h>
 

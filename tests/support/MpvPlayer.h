@@ -6,9 +6,9 @@
 
 #include "TempDirectory.h"
 
-#include "MpvClient.h"
-#include "MpvJson.h"
 #include "platform/ChildProcess.h"
+#include "players/mpv/MpvClient.h"
+#include "players/mpv/MpvJson.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The follower's media clock with a clock of the test's own: what it hands on between mpv's
 // reports, around pauses, speed changes, jitter and seeks.
-#include "MediaClock.h"
+#include "players/MediaClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // What the follower reads: mpv's JSON lines, and the names of the descriptions beside a video;
 // and what it writes: numbers whatever the locale, player text escaped for the terminal.
-#include "FrameDecoder.h"
-#include "MpvJson.h"
-#include "NumberText.h"
-#include "SidecarDescription.h"
-#include "TerminalText.h"
+#include "media/FrameDecoder.h"
+#include "media/SidecarDescription.h"
 #include "platform/ChildProcess.h"
+#include "players/mpv/MpvJson.h"
+#include "text/NumberText.h"
+#include "text/TerminalText.h"
 
 #include "support/InstallationFolder.h"
 #include "support/ProcessRun.h"

@@ -1,8 +1,8 @@
 // The follower's side of mpv's socket against a fake mpv: a real Unix socket served by a thread of
 // the test, which answers the handshake and then sends what the case needs (an event in the same
 // write as the reply, or a flood of events that never lets the socket run dry).
-#include "Follower.h"
-#include "MpvClient.h"
+#include "players/Follower.h"
+#include "players/mpv/MpvClient.h"
 
 #include "support/InstallationFolder.h"
 #include "support/SemText.h"

@@ -1,6 +1,6 @@
 // The UTF-8 check behind the tool's JSON and SVG text, over the forms a checker gets wrong, and
 // both writers on a file name that is not UTF-8.
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 #include "support/ProcessRun.h"
 #include "support/TempDirectory.h"

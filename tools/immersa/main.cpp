@@ -2,13 +2,13 @@
 // what a description holds, `immersa play FILE` plays it through the installed drivers,
 // `immersa analyze FILE` reports on its wind and vibration intensity, `immersa follow SOCKET` and
 // `immersa watch VIDEO` play effects in step with mpv.
-#include "AnalyzeCommand.h"
-#include "CommandLine.h"
-#include "FollowCommand.h"
-#include "InspectCommand.h"
-#include "Installation.h"
-#include "PlayCommand.h"
-#include "WatchCommand.h"
+#include "commands/AnalyzeCommand.h"
+#include "commands/CommandLine.h"
+#include "commands/FollowCommand.h"
+#include "commands/InspectCommand.h"
+#include "commands/Installation.h"
+#include "commands/PlayCommand.h"
+#include "commands/WatchCommand.h"
 
 #include <immersa/Immersa.h>
 #include <immersa/Inspection.h>

@@ -1,8 +1,8 @@
 // mpv's lines through nlohmann-json's parser, into a builder of ours that bounds the depth and
 // gives the bytes that are not UTF-8 back to the strings.
-#include "MpvJson.h"
+#include "players/mpv/MpvJson.h"
 
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 #include <vector>
 

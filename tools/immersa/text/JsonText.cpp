@@ -1,8 +1,8 @@
 // JSON string escaping and number formatting.
-#include "JsonText.h"
+#include "text/JsonText.h"
 
-#include "NumberText.h"
-#include "Utf8.h"
+#include "text/NumberText.h"
+#include "text/Utf8.h"
 
 #include <cmath>
 #include <cstdio>

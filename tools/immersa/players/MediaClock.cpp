@@ -1,5 +1,5 @@
 // The follower's media clock: extrapolation, never-backwards and seek detection.
-#include "MediaClock.h"
+#include "players/MediaClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Raw frames for `immersa play --frames`: the format names, the frame size, and reading whole
 // frames from a file or a pipe.
-#include "FrameFeeder.h"
+#include "media/FrameFeeder.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #ifndef IMMERSA_TOOLS_MPVCLIENT_H
 #define IMMERSA_TOOLS_MPVCLIENT_H
 
-#include "MpvJson.h"
 #include "platform/LocalSocket.h"
+#include "players/mpv/MpvJson.h"
 
 #include <memory>
 #include <string>

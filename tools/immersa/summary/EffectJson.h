@@ -2,7 +2,7 @@
 #ifndef IMMERSA_TOOLS_EFFECTJSON_H
 #define IMMERSA_TOOLS_EFFECTJSON_H
 
-#include "DescriptionSummary.h"
+#include "summary/DescriptionSummary.h"
 
 #include <ostream>
 

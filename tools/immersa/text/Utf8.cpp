@@ -1,5 +1,5 @@
 // The UTF-8 sequence check shared by the JSON and the SVG writers.
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 namespace immersa::tool {
 

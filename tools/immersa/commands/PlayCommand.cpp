@@ -1,15 +1,15 @@
 // `immersa play FILE`: construct a facade, load, then report the media time every tenth of a
 // second along the wall clock (or at once with --step), showing progress and device errors. With
 // --frames it also hands raw video frames to automatic colour, each at its own media time.
-#include "PlayCommand.h"
+#include "commands/PlayCommand.h"
 
-#include "CommandLine.h"
-#include "FrameFeeder.h"
-#include "Installation.h"
-#include "NumberText.h"
-#include "TerminalText.h"
+#include "commands/CommandLine.h"
+#include "commands/Installation.h"
+#include "media/FrameFeeder.h"
 #include "platform/StopSignals.h"
 #include "platform/Terminal.h"
+#include "text/NumberText.h"
+#include "text/TerminalText.h"
 
 #include <immersa/Immersa.h>
 

@@ -1,11 +1,11 @@
 // The follow loop: mpv's messages in, facade calls out, in the order mpv reported things.
-#include "Follower.h"
+#include "players/Follower.h"
 
-#include "NumberText.h"
-#include "SidecarDescription.h"
-#include "TerminalText.h"
+#include "media/SidecarDescription.h"
 #include "platform/Terminal.h"
 #include "platform/WaitHandle.h"
+#include "text/NumberText.h"
+#include "text/TerminalText.h"
 
 #include <immersa/Immersa.h>
 

@@ -1,5 +1,5 @@
 // Sidecar descriptions: candidate names and the look-up on disk.
-#include "SidecarDescription.h"
+#include "media/SidecarDescription.h"
 
 #include <filesystem>
 #include <system_error>

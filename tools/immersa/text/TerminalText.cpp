@@ -1,7 +1,7 @@
 // Escaping for the terminal, on the UTF-8 check of the other text writers.
-#include "TerminalText.h"
+#include "text/TerminalText.h"
 
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 namespace immersa::tool {
 

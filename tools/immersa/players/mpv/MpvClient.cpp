@@ -1,5 +1,5 @@
 // mpv's JSON IPC over a local socket: line framing, requests with ids, events kept in order.
-#include "MpvClient.h"
+#include "players/mpv/MpvClient.h"
 
 #include <chrono>
 

@@ -1,10 +1,10 @@
 // `immersa inspect FILE`: the description readers' view of a file.
-#include "InspectCommand.h"
+#include "commands/InspectCommand.h"
 
-#include "CommandLine.h"
-#include "DescriptionSummary.h"
-#include "EffectJson.h"
-#include "EffectTable.h"
+#include "commands/CommandLine.h"
+#include "summary/DescriptionSummary.h"
+#include "summary/EffectJson.h"
+#include "summary/EffectTable.h"
 
 #include <immersa/Inspection.h>
 

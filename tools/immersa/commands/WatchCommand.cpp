@@ -1,12 +1,12 @@
 // `immersa watch`: mpv as a child process on a private socket, followed until it ends.
-#include "WatchCommand.h"
+#include "commands/WatchCommand.h"
 
-#include "CommandLine.h"
-#include "FollowCommand.h"
-#include "TerminalText.h"
+#include "commands/CommandLine.h"
+#include "commands/FollowCommand.h"
 #include "platform/ChildProcess.h"
 #include "platform/LocalSocket.h"
 #include "platform/StopSignals.h"
+#include "text/TerminalText.h"
 
 #include <algorithm>
 #include <chrono>

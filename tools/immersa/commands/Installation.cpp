@@ -1,5 +1,5 @@
 // The tool's own installation folder, found from the executable's path.
-#include "Installation.h"
+#include "commands/Installation.h"
 
 #include "platform/OwnProgram.h"
 

@@ -1,7 +1,7 @@
 // JSON output of a description's effects.
-#include "EffectJson.h"
+#include "summary/EffectJson.h"
 
-#include "JsonText.h"
+#include "text/JsonText.h"
 
 namespace immersa::tool {
 

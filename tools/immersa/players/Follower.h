@@ -6,9 +6,9 @@
 #ifndef IMMERSA_TOOLS_FOLLOWER_H
 #define IMMERSA_TOOLS_FOLLOWER_H
 
-#include "FrameDecoder.h"
-#include "MediaClock.h"
-#include "MpvClient.h"
+#include "media/FrameDecoder.h"
+#include "players/MediaClock.h"
+#include "players/mpv/MpvClient.h"
 
 #include <atomic>
 #include <functional>

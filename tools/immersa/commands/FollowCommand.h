@@ -4,7 +4,7 @@
 #ifndef IMMERSA_TOOLS_FOLLOWCOMMAND_H
 #define IMMERSA_TOOLS_FOLLOWCOMMAND_H
 
-#include "MpvClient.h"
+#include "players/mpv/MpvClient.h"
 
 #include <immersa/Immersa.h>
 

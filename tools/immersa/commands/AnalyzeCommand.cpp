@@ -1,9 +1,9 @@
 // `immersa analyze FILE`: read the description, analyse its wind and vibration intensity over the
 // media's duration, print the report and, with --plot, draw both functions into an SVG file.
-#include "AnalyzeCommand.h"
+#include "commands/AnalyzeCommand.h"
 
-#include "CommandLine.h"
-#include "SvgPlot.h"
+#include "commands/CommandLine.h"
+#include "plots/SvgPlot.h"
 
 #include <immersa/Inspection.h>
 

@@ -1,8 +1,8 @@
 // Aligned text table of a description's effects.
-#include "EffectTable.h"
+#include "summary/EffectTable.h"
 
-#include "NumberText.h"
-#include "TerminalText.h"
+#include "text/NumberText.h"
+#include "text/TerminalText.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 // ffmpeg as a frame source: its command line, restarts at a frame, and whole frames from its pipe.
-#include "FrameDecoder.h"
+#include "media/FrameDecoder.h"
 
-#include "NumberText.h"
+#include "text/NumberText.h"
 
 namespace immersa::tool {
 

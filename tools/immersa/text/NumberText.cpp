@@ -1,5 +1,5 @@
 // Locale-free decimal numbers through <charconv>.
-#include "NumberText.h"
+#include "text/NumberText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,13 +1,13 @@
 // `immersa follow`: argument reading, the facade with its description, the signal-aware loop.
-#include "FollowCommand.h"
+#include "commands/FollowCommand.h"
 
-#include "CommandLine.h"
-#include "Follower.h"
-#include "Installation.h"
-#include "NumberText.h"
-#include "TerminalText.h"
+#include "commands/CommandLine.h"
+#include "commands/Installation.h"
 #include "platform/StopSignals.h"
 #include "platform/Terminal.h"
+#include "players/Follower.h"
+#include "text/NumberText.h"
+#include "text/TerminalText.h"
 
 namespace immersa::tool {
 

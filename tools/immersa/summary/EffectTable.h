@@ -3,7 +3,7 @@
 #ifndef IMMERSA_TOOLS_EFFECTTABLE_H
 #define IMMERSA_TOOLS_EFFECTTABLE_H
 
-#include "DescriptionSummary.h"
+#include "summary/DescriptionSummary.h"
 
 #include <ostream>
 #include <string>

@@ -1,5 +1,5 @@
 // Argument parsing for the immersa subcommands.
-#include "CommandLine.h"
+#include "commands/CommandLine.h"
 
 namespace immersa::tool {
 

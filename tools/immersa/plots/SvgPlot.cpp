@@ -1,8 +1,8 @@
 // The SVG writer of `immersa analyze --plot`: layout, axes with ticks, grid, lines and legend.
-#include "SvgPlot.h"
+#include "plots/SvgPlot.h"
 
-#include "NumberText.h"
-#include "Utf8.h"
+#include "text/NumberText.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
