@@ -362,6 +362,11 @@ Location readLocation(const Entry& entry, const std::string& field, const Locati
     return location;
 }
 
+// A view and no outputs: the fixtures are shown, never sent.
+bool isVirtualRoom(const Patch& patch) {
+    return patch.view.enabled && patch.outputs.empty();
+}
+
 Fixture readFixture(const Entry& entry, const Patch& patch, const NameIndex& outputs,
                     const NameIndex& profiles) {
     Fixture fixture;
@@ -369,17 +374,46 @@ Fixture readFixture(const Entry& entry, const Patch& patch, const NameIndex& out
     fixture.kind = readKind(entry);
     fixture.location = readLocation(entry, "location", Location{});
     fixture.colourLocation = readLocation(entry, "colour-location", fixture.location);
-    fixture.output = outputs.find(entry, "output");
     fixture.profile = profiles.find(entry, "profile");
-    fixture.address = static_cast<int>(entry.whole("address", 1, kMaxChannels));
     fixture.leadSeconds = entry.number("lead-seconds", kMinLeadSeconds, kMaxLeadSeconds,
                                        patch.profiles[fixture.profile].leadSeconds);
+    if (isVirtualRoom(patch) && !entry.has("output") && !entry.has("address")) {
+        return fixture;
+    }
+    fixture.output = outputs.find(entry, "output");
+    fixture.address = static_cast<int>(entry.whole("address", 1, kMaxChannels));
     const int footprint = static_cast<int>(patch.profiles[fixture.profile].channels.size());
     if (fixture.address - 1 + footprint > kMaxChannels) {
         entry.failField("address", "its " + std::to_string(footprint) + " channels from " +
                                        std::to_string(fixture.address) + " run past channel 512");
     }
     return fixture;
+}
+
+// "view": {"listen": "HOST:PORT"}, loopback's port 8090 when it says nothing.
+ViewSettings readView(const json& value) {
+    const Entry entry(value, "the view", {"listen"});
+    ViewSettings view;
+    view.enabled = true;
+    if (!entry.has("listen")) {
+        return view;
+    }
+    const std::string listen = entry.text("listen");
+    const std::size_t colon = listen.rfind(':');
+    std::string host = colon == std::string::npos ? "" : listen.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);  // [::1]:8090
+    }
+    const std::string port = colon == std::string::npos ? "" : listen.substr(colon + 1);
+    const bool digits =
+        !port.empty() && port.size() <= 5 &&
+        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (host.empty() || !digits || std::stol(port) > 65535) {
+        entry.failField("listen", "needs an address and a port such as \"127.0.0.1:8090\"");
+    }
+    view.host = host;
+    view.port = static_cast<std::uint16_t>(std::stol(port));
+    return view;
 }
 
 // A synchronisation packet goes where the output of its universe goes, so the universe must be
@@ -400,6 +434,9 @@ void refuseUnsentSyncUniverses(const Patch& patch) {
 }
 
 void refuseOverlaps(const Patch& patch) {
+    if (isVirtualRoom(patch)) {
+        return;  // no channels
+    }
     // channel owner per output and channel
     std::map<std::pair<std::size_t, int>, const Fixture*> owners;
     for (const Fixture& fixture : patch.fixtures) {
@@ -421,9 +458,14 @@ Patch readRoot(const json& root) {
     if (!root.is_object()) {
         throw PatchMistake("the patch is not a JSON object");
     }
-    const Entry top(root, "the patch", {"outputs", "profiles", "fixtures"});
+    const Entry top(root, "the patch", {"outputs", "profiles", "fixtures", "view"});
     Patch patch;
-    const json& outputs = list(root, "outputs");
+    if (root.contains("view")) {
+        patch.view = readView(root.at("view"));
+    }
+    static const json noOutputs = json::array();
+    const json& outputs =
+        patch.view.enabled && !root.contains("outputs") ? noOutputs : list(root, "outputs");
     if (outputs.size() > kMaxOutputs) {
         throw PatchMistake("\"outputs\" holds " + std::to_string(outputs.size()) +
                            " outputs, more than the " + std::to_string(kMaxOutputs) +

@@ -4,6 +4,7 @@
 
 #include "artnet/ArtNetOutput.h"
 #include "e131/E131Output.h"
+#include "view/ViewOutput.h"
 
 namespace room {
 
@@ -24,6 +25,9 @@ std::vector<std::unique_ptr<RoomOutput>> makeRoomOutputs(const Patch& patch,
     if (!artNet.empty()) {
         outputs.push_back(
             std::make_unique<ArtNetOutput>(patch, std::move(artNet), patchName, socket, problems));
+    }
+    if (patch.view.enabled) {
+        outputs.push_back(std::make_unique<ViewOutput>(patch, problems));
     }
     return outputs;
 }

@@ -1,0 +1,21 @@
+# The room's web view: cpp-httplib (Debian's libcpp-httplib-dev, a shared library built with
+# TLS and compression, which the view leaves unused) and the page compiled in from page/.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+set(view_page_files ${CMAKE_CURRENT_SOURCE_DIR}/view/page/index.html
+                    ${CMAKE_CURRENT_SOURCE_DIR}/view/page/view.css
+                    ${CMAKE_CURRENT_SOURCE_DIR}/view/page/view.js)
+set(view_page_source ${CMAKE_CURRENT_BINARY_DIR}/view/ViewPage.cpp)
+add_custom_command(OUTPUT ${view_page_source}
+    COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/view/page
+            -DOUTPUT=${view_page_source} -P ${CMAKE_CURRENT_SOURCE_DIR}/view/EmbedPage.cmake
+    DEPENDS ${view_page_files} ${CMAKE_CURRENT_SOURCE_DIR}/view/EmbedPage.cmake
+    COMMENT "Embedding the room view's page")
+target_sources(room_outputs PRIVATE
+    view/LatestMessage.cpp
+    view/ViewJson.cpp
+    view/ViewOutput.cpp
+    ${view_page_source})
+target_include_directories(room_outputs PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/view)
+target_link_libraries(room_outputs PUBLIC PkgConfig::CPP_HTTPLIB)
