@@ -12,7 +12,12 @@ add_custom_command(OUTPUT ${view_page_source}
             -DOUTPUT=${view_page_source} -P ${CMAKE_CURRENT_SOURCE_DIR}/view/EmbedPage.cmake
     DEPENDS ${view_page_files} ${CMAKE_CURRENT_SOURCE_DIR}/view/EmbedPage.cmake
     COMMENT "Embedding the room view's page")
+set(view_platform_sources view/posix/ListenSocket.cpp)
+if(WIN32)
+    set(view_platform_sources view/win32/ListenSocket.cpp)
+endif()
 target_sources(room_outputs PRIVATE
+    ${view_platform_sources}
     view/LatestMessage.cpp
     view/ViewJson.cpp
     view/ViewOutput.cpp

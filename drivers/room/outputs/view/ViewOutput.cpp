@@ -3,6 +3,7 @@
 // frame. The frame thread never waits on a client, only on the message's lock.
 #include "ViewOutput.h"
 
+#include "ListenSocket.h"
 #include "MessageText.h"
 #include "Patch.h"
 #include "ViewJson.h"
@@ -76,6 +77,8 @@ bool ViewOutput::open(std::string& error) {
     server.set_read_timeout(kReadTimeoutSeconds, 0);
     server.set_write_timeout(kWriteTimeoutSeconds, 0);
     server.set_keep_alive_timeout(kKeepAliveSeconds);
+    server.set_socket_options(
+        [](socket_t socket) { setListenOptions(static_cast<std::uintptr_t>(socket)); });
     server.set_payload_max_length(0);  // the view takes no bodies
     server.set_default_headers({{"Cache-Control", "no-store"},
                                 {"X-Content-Type-Options", "nosniff"},

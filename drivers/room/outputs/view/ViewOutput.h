@@ -47,6 +47,8 @@ class ViewOutput : public RoomOutput {
     int port() const { return port_; }
     // The page's address, as printed when it starts.
     std::string address() const;
+    // Streams open now (any thread).
+    int openStreams() const { return streams_.load(); }
 
   private:
     const Patch& patch_;
