@@ -8,6 +8,7 @@ DevTools (Debian's python3-websocket); keeps a screenshot as the test's artefact
 
 Exit 0 when all checks pass, 1 on a failed check, 77 (skipped) when Chromium cannot be run."""
 
+import base64
 import json
 import os
 import shutil
@@ -182,6 +183,8 @@ def main():
     try:
         browser = Browser(folder)
         browser.call("Page.enable")
+        browser.call("Emulation.setDeviceMetricsOverride", width=960, height=790,
+                     deviceScaleFactor=1, mobile=False)
         browser.call("Page.navigate", url=host.url)
         deadline = time.time() + 20
         while browser.evaluate("document.querySelectorAll('.tile').length") != len(devices):
@@ -250,8 +253,10 @@ def main():
             c.getContext('2d').getImageData(0, 0, c.width, c.height).data.some((v, i) => i % 4 == 3 && v > 0)).length""")
         check(strips == len(devices), "%s of %d strips drew anything" % (strips, len(devices)))
 
+        # The picture: the first thunderclap, as the README shows it.
+        host.send("tick 12.1")
+        wait_for_match(browser, host, 1.0)
         shot = browser.call("Page.captureScreenshot", format="png")["data"]
-        import base64
         with open(screenshot, "wb") as file:
             file.write(base64.b64decode(shot))
         print("screenshot: " + screenshot)

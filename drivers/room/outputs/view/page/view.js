@@ -76,10 +76,14 @@ function buildPlan(message) {
     cells[column + "/" + row].appendChild(tile);
     return { device, tile, level, swatch, relay, fill, effect, strip };
   });
-  // Only the places that hold a device are named; a row without any takes no room.
-  for (const cell of Object.values(cells)) {
+  // Only the places that hold a device are named; columns without any are left out.
+  const used = columns.filter((column) =>
+    rows.some((row) => cells[column + "/" + row].children.length > 1));
+  for (const [key, cell] of Object.entries(cells)) {
     if (cell.children.length === 1) cell.firstChild.textContent = "";
+    if (!used.includes(key.split("/")[0])) cell.style.display = "none";
   }
+  plan.style.gridTemplateColumns = "repeat(" + Math.max(1, used.length) + ", minmax(0, 1fr))";
 }
 
 function drawStrip(tile, coming) {
