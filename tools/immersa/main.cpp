@@ -8,6 +8,7 @@
 #include "commands/InspectCommand.h"
 #include "commands/Installation.h"
 #include "commands/PlayCommand.h"
+#include "commands/RoomCommand.h"
 #include "commands/WatchCommand.h"
 
 #include <immersa/Immersa.h>
@@ -33,6 +34,8 @@ const char* const kUsage =
     "                                      play effects in step with a running mpv\n"
     "  watch [--offset SECONDS] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
     "                                      watch a video in mpv with its effects\n"
+    "  room check [--json] PATCH [DESCRIPTION] | room test [--step S] [--hold] PATCH [DEVICE...]\n"
+    "                                      check a room's patch, or make each device show itself\n"
     "Options:\n"
     "  --help       this text; `immersa COMMAND --help` describes one command\n"
     "  --version    the ImmersaLib version, and where the drivers are found\n";
@@ -95,6 +98,13 @@ int main(int argc, char** argv) {
             return kExitSuccess;
         }
         return runWatch(rest, std::cout, std::cerr);
+    }
+    if (command == "room") {
+        if (wantsHelp) {
+            std::cout << kRoomUsage;
+            return kExitSuccess;
+        }
+        return runRoom(rest, std::cout, std::cerr);
     }
     std::cerr << "immersa: unknown command " << command << "\n" << kUsage;
     return kExitUsage;

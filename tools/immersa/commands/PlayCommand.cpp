@@ -199,10 +199,10 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     // Drivers receive effects only: the description's name goes to those that show it (the room's
     // view) through the environment, before the load hands them the effects.
-    platform::setEnvironmentVariable(
-        "IMMERSA_DESCRIPTION", options.url.empty()
-                                   ? std::filesystem::path(options.path).filename().string()
-                                   : options.name);
+    platform::setEnvironmentVariable("IMMERSA_DESCRIPTION",
+                                     options.url.empty()
+                                         ? std::filesystem::path(options.path).filename().string()
+                                         : options.name);
     // Automatic colour is the description's to ask for; the frame size is fixed from here on.
     Immersa facade(options.threaded, false, false, options.frameWidth, options.frameHeight);
     const int loaded =
