@@ -4,8 +4,12 @@
 #include "../RoomFixtures.h"
 
 #include "PatchReader.h"
+#include "RoomDriver.h"
 #include "Room.h"
 #include "view/ViewJson.h"
+
+#include "support/SystemAccess.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -187,6 +191,30 @@ TEST(ViewEngine, TheExampleVirtualRoomIsRead) {
     EXPECT_TRUE(patch.outputs.empty());
     EXPECT_TRUE(patch.view.enabled);
     EXPECT_EQ(patch.view.port, 8090);
+}
+
+TEST(ViewEngine, ThePluginTakesTheDescriptionsNameFromTheHost) {
+    const immersa::test::TempDirectory folder;
+    const std::string patchPath = folder.write(
+        "room.json", R"({"view": {"listen": "127.0.0.1:0"},
+                         "profiles": [{"name": "fan", "channels": ["level"]}],
+                         "fixtures": [{"name": "fan", "kind": "wind", "profile": "fan"}]})");
+    struct Case {
+        const char* name;  // null: the host names none
+        const char* shown;
+    };
+    for (const Case& c : {Case{"storm-scene.xml", "storm-scene.xml"}, Case{nullptr, ""}}) {
+        const std::string name = c.name == nullptr ? "" : c.name;
+        immersa::test::setEnvironment(kDescriptionVariable, c.name == nullptr ? nullptr : &name);
+        RoomDriver driver(patchPath);
+        ASSERT_TRUE(driver.hasPatch());
+        driver.setEffects(fanStory().pointers());
+        const Frame frame = driver.frameAt(FrameLoop::now());
+        ASSERT_NE(frame.timelines, nullptr);
+        EXPECT_EQ(frame.timelines->description, c.shown);
+        EXPECT_EQ(frame.timelines->effects.size(), 4u);
+    }
+    immersa::test::setEnvironment(kDescriptionVariable, nullptr);
 }
 
 }  // namespace
