@@ -4,8 +4,8 @@
 #include "../RoomFixtures.h"
 
 #include "PatchReader.h"
-#include "RoomDriver.h"
 #include "Room.h"
+#include "RoomDriver.h"
 #include "view/ViewJson.h"
 
 #include "support/SystemAccess.h"
@@ -195,8 +195,7 @@ TEST(ViewEngine, TheExampleVirtualRoomIsRead) {
 
 TEST(ViewEngine, ThePluginTakesTheDescriptionsNameFromTheHost) {
     const immersa::test::TempDirectory folder;
-    const std::string patchPath = folder.write(
-        "room.json", R"({"view": {"listen": "127.0.0.1:0"},
+    const std::string patchPath = folder.write("room.json", R"({"view": {"listen": "127.0.0.1:0"},
                          "profiles": [{"name": "fan", "channels": ["level"]}],
                          "fixtures": [{"name": "fan", "kind": "wind", "profile": "fan"}]})");
     struct Case {

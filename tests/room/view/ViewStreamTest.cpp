@@ -127,5 +127,15 @@ TEST(ViewServer, EndsWhileAClientStillReadsTheStream) {
     reader.join();
 }
 
+TEST(ViewServer, OpenedAndDestroyedAtOnceNeverHangs) {
+    const room::Patch patch = viewPatch();
+    for (int i = 0; i < 200; ++i) {
+        room::ViewOutput view(patch, [](const std::string&) {});
+        std::string error;
+        ASSERT_TRUE(view.open(error));
+        ASSERT_NE(view.port(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace immersa::test

@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <iostream>
 
 namespace room {
@@ -137,7 +138,15 @@ bool ViewOutput::open(std::string& error) {
         server_.reset();
         return true;
     }
-    listener_ = std::thread([&server] { server.listen_after_bind(); });
+    listener_ = std::thread([this, &server] {
+        server.listen_after_bind();
+        listenEnded_ = true;
+    });
+    // Until the accept loop runs, Server::stop does nothing: a destructor right after open
+    // would then wait for ever on a loop that starts after it.
+    while (!server.is_running() && !listenEnded_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::cerr << "room: the view is at " + address() + "\n" << std::flush;
     return true;
 }

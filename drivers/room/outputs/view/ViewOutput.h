@@ -59,6 +59,7 @@ class ViewOutput : public RoomOutput {
     std::atomic<int> streams_{0};
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    std::atomic<bool> listenEnded_{false};
     std::thread listener_;  // runs the server's accept loop; the server owns its worker pool
 };
 
