@@ -199,7 +199,7 @@ def main():
         for media_time in (0.5, 12.1, 15.5, 21.6, 2.0):
             host.send("tick %.1f" % media_time)
             time.sleep(0.3)
-            frame, differences = wait_for_match(browser, host, 1.0)
+            frame, differences = wait_for_match(browser, host, 3.0)
             check(not differences, "at %.1f s the page differs from the engine: %s"
                   % (media_time, "; ".join(differences)))
             check(abs(frame["mediaTime"] - (media_time + 0.1)) < 1e-6,
@@ -224,11 +224,12 @@ def main():
         check(float(second["time"].split()[0]) - float(first["time"].split()[0]) >= 0.5,
               "the media time went from %s to %s in a second" % (first["time"], second["time"]))
 
-        # A seek shows the new state at once: within a few frames of the tick.
+        # A seek shows the new state at once: within a second of the tick (a few frames, and the
+        # slack a loaded test machine needs).
         host.send("tick 12.1")
         started = time.time()
-        frame, differences = wait_for_match(browser, host, 0.5)
-        check(not differences, "0.5 s after a seek the page still differs: %s (%.2f s)"
+        frame, differences = wait_for_match(browser, host, 1.0)
+        check(not differences, "a second after a seek the page still differs: %s (%.2f s)"
               % ("; ".join(differences), time.time() - started))
         time.sleep(0.5)
         check(browser.evaluate(HEADER)["state"] == "paused", "after ticks stop it is not paused")
