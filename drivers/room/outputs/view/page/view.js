@@ -100,6 +100,12 @@ function drawStrip(tile, coming) {
     context.lineTo(x1, height);
     context.closePath();
     context.fill();
+    // The level's line on top, so that a dark colour still shows its shape.
+    context.strokeStyle = "#aab2c5";
+    context.beginPath();
+    context.moveTo(x0, height - from * (height - 2));
+    context.lineTo(x1, height - to * (height - 2));
+    context.stroke();
   }
   context.fillStyle = "#5d6577";
   for (let second = 1; second < seconds; ++second) {
