@@ -236,6 +236,35 @@ TEST(RoomDeviceTest, EachDeviceInTurnThroughTheRealOutputThenZeros) {
               "fog: on\nfan: 50 %\nfan: 100 %\ndone: every device is off\n");
 }
 
+TEST(RoomDeviceTest, ARelayStaysWithinItsMaximumOnTime) {
+    UdpReceiver receiver;
+    room::Patch patch = checkPatch(receiver.port());
+    patch.profiles[2].maxOnSeconds = 0.25;  // the fog relay, on for a step of 1 s
+    int onPackets = 0;
+    int packets = 0;
+    std::thread capture([&] {
+        while (true) {
+            const std::vector<std::uint8_t> packet = receiver.receive(3000);
+            if (packet.size() != room::kE131PacketSize ||
+                (packet[112] & room::kE131StreamTerminated)) {
+                return;
+            }
+            ++packets;
+            onPackets += packet[126 + 6] == 255 ? 1 : 0;  // the fog's channel 7
+        }
+    });
+    tool::DeviceTestRun run;
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(tool::runDeviceTest(patch, "room.json", tool::deviceTestSteps(patch, {2}), run, out,
+                                    error));
+    capture.join();
+    // 44 frames a second: some 11 on in the quarter second, never the step's 44.
+    EXPECT_GT(onPackets, 0);
+    EXPECT_LT(onPackets, 25) << "of " << packets << " packets";
+    EXPECT_GT(packets, 35);
+}
+
 TEST(RoomDeviceTest, AStopEndsTheSequenceWithEveryDeviceOff) {
     UdpReceiver receiver;
     const room::Patch patch = checkPatch(receiver.port());
