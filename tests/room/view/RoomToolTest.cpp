@@ -9,6 +9,7 @@
 #include "room/DeviceTest.h"
 #include "room/RoomCheck.h"
 #include "support/ProcessRun.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -263,6 +264,33 @@ TEST(RoomDeviceTest, ARelayStaysWithinItsMaximumOnTime) {
     EXPECT_GT(onPackets, 0);
     EXPECT_LT(onPackets, 25) << "of " << packets << " packets";
     EXPECT_GT(packets, 35);
+}
+
+TEST(RoomDeviceTest, HoldKeepsTheLastStateUntilEnterThenEverythingIsOff) {
+    UdpReceiver receiver;
+    const TempDirectory folder;
+    const std::string patch = folder.write(
+        "room.json",
+        R"({"outputs": [{"name": "room", "protocol": "e131", "destination": "127.0.0.1",
+                          "port": )" +
+            std::to_string(receiver.port()) + R"(, "universe": 1}],
+            "profiles": [{"name": "par", "channels": ["dimmer", "red", "green", "blue"]}],
+            "fixtures": [{"name": "par", "kind": "light", "output": "room", "address": 1,
+                          "profile": "par"}]})");
+    std::vector<room::Universe> received;
+    std::thread capture([&] { received = distinctSlots(receiver); });
+    const ProcessResult result = runProcess(
+        {IMMERSA_TOOL_PATH, "room", "test", "--step", "0.1", "--hold", patch, "par"}, "\n");
+    capture.join();
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "par: red\npar: green\npar: blue\npar: white\n"
+              "held: press Enter to switch it off\ndone: every device is off\n");
+    ASSERT_GE(received.size(), 2u);
+    const room::Universe white = received[received.size() - 2];
+    EXPECT_EQ((std::vector<int>{white[0], white[1], white[2], white[3]}),
+              (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(received.back(), room::Universe{});
 }
 
 TEST(RoomDeviceTest, AStopEndsTheSequenceWithEveryDeviceOff) {

@@ -91,10 +91,10 @@ bool runDeviceTest(const room::Patch& patch, const std::string& patchName,
             current = &steps[s];
         }
         const bool last = s + 1 == steps.size();
-        if (last && run.waitWhileHeld) {
+        // A held state is shown for a step first: an Enter typed ahead must not skip it.
+        pause(run.stepSeconds);
+        if (last && run.waitWhileHeld && !run.stopRequested()) {
             run.waitWhileHeld();
-        } else {
-            pause(run.stepSeconds);
         }
         // A short dark gap between devices, so that one device's end is seen.
         if (!last && steps[s + 1].fixture != steps[s].fixture) {
