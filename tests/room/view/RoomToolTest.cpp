@@ -199,7 +199,7 @@ TEST(RoomDeviceTest, EachDeviceInTurnThroughTheRealOutputThenZeros) {
     std::vector<room::Universe> received;
     std::thread capture([&] { received = distinctSlots(receiver); });
     tool::DeviceTestRun run;
-    run.stepSeconds = 0.15;
+    run.stepSeconds = 0.4;  // its dark gaps last 0.1 s: several frames even on a loaded machine
     std::ostringstream out;
     std::string error;
     ASSERT_TRUE(tool::runDeviceTest(patch, "room.json", steps, run, out, error)) << error;
