@@ -46,6 +46,17 @@ TEST(ViewServer, ServesThePageAndTheStreamAndNothingElse) {
                 << c.path;
         }
     }
+    // A name that is not loopback's (a rebound DNS name) gets nothing.
+    for (const char* host : {"attacker.example", "attacker.example:80", "127.0.0.1.evil:1"}) {
+        const auto result = client.Get("/", {{"Host", host}});
+        ASSERT_TRUE(result) << host;
+        EXPECT_EQ(result->status, 403) << host;
+        EXPECT_EQ(client.Get("/stream", {{"Host", host}})->status, 403) << host;
+    }
+    httplib::Client byName("localhost", room.view().port());
+    const auto named = byName.Get("/");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->status, 200);
     // Nothing changes the room: no method but GET is served.
     for (const char* path : {"/", "/stream"}) {
         const auto posted = client.Post(path, "on", "text/plain");

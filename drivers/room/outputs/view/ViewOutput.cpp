@@ -69,6 +69,21 @@ std::string ViewOutput::address() const {
     return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port_) + "/";
 }
 
+bool ViewOutput::acceptsHost(const std::string& host) const {
+    const std::string& listen = patch_.view.host;
+    const bool loopback = listen == "localhost" || listen == "::1" || listen.rfind("127.", 0) == 0;
+    if (!loopback) {
+        return true;  // the patch opened the view to a network: any name that reaches it
+    }
+    const std::string port = ":" + std::to_string(port_);
+    for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
+        if (host == name + port || host == name) {
+            return true;
+        }
+    }
+    return host == listen + port || host == "[" + listen + "]" + port;
+}
+
 bool ViewOutput::open(std::string& error) {
     (void)error;
     server_ = std::make_unique<httplib::Server>();
@@ -84,6 +99,17 @@ bool ViewOutput::open(std::string& error) {
     server.set_default_headers({{"Cache-Control", "no-store"},
                                 {"X-Content-Type-Options", "nosniff"},
                                 {"Content-Security-Policy", "default-src 'self'"}});
+    // On loopback only the names of loopback are served: a page elsewhere that points a name of
+    // its own at 127.0.0.1 (DNS rebinding) gets nothing of the room.
+    server.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            if (!acceptsHost(request.get_header_value("Host"))) {
+                response.status = 403;
+                response.set_content("403\n", "text/plain");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     std::size_t count = 0;
     const PageFile* files = pageFiles(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -51,6 +51,9 @@ class ViewOutput : public RoomOutput {
     int openStreams() const { return streams_.load(); }
 
   private:
+    // Whether a request's Host header names this view (on loopback, a loopback name and port).
+    bool acceptsHost(const std::string& host) const;
+
     const Patch& patch_;
     ProblemSink problems_;
     std::string roomMessage_;  // the devices, sent first on every stream
