@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows build's dependencies into a sysroot of their own, from Debian's sources:
 # libxml2 from Debian's source package (static, the same version as the Linux build's
-# libxml2-dev), GoogleTest from the sources of Debian's googletest package, and the header-only
-# nlohmann-json as Debian's nlohmann-json3-dev installs it.
+# libxml2-dev), GoogleTest from the sources of Debian's googletest package, the header-only
+# nlohmann-json as Debian's nlohmann-json3-dev installs it, and cpp-httplib's single header from
+# Debian's source package (the same version as libcpp-httplib-dev, which Debian builds as a
+# shared library for Linux only).
 #   cmake/windows-deps.sh TOOLCHAIN_FILE DEPS_FOLDER
 # The sysroot is DEPS_FOLDER/sysroot. A finished sysroot is kept: when its stamp names the same
 # versions and toolchain, nothing is done again.
@@ -33,6 +35,10 @@ json_version=$(installed_version nlohmann-json3-dev) || {
     echo "$0: nlohmann-json3-dev is not installed; its headers are copied" >&2
     exit 1
 }
+httplib_version=$(installed_version libcpp-httplib-dev) || {
+    echo "$0: libcpp-httplib-dev is not installed; its version's header is taken" >&2
+    exit 1
+}
 # Runs a step with its output in a log, shown only when the step fails.
 quietly() {
     local log=$work/$1
@@ -45,9 +51,9 @@ quietly() {
 }
 
 # The recipe number changes whenever the way they are built below does.
-recipe=3
+recipe=4
 stamp="recipe $recipe; libxml2 $libxml2_version; googletest $googletest_version;"
-stamp+=" nlohmann-json $json_version; $(basename "$toolchain")"
+stamp+=" nlohmann-json $json_version; cpp-httplib $httplib_version; $(basename "$toolchain")"
 if [ "$(cat "$sysroot/.immersa-deps" 2>/dev/null)" = "$stamp" ]; then
     exit 0
 fi
@@ -75,6 +81,8 @@ apt_options=(-q -o "Dir::Etc::SourceList=$apt_state/sources.list"
 quietly apt-update.log apt-get "${apt_options[@]}" update
 (cd "$work" && quietly apt-source.log apt-get "${apt_options[@]}" source "libxml2=$libxml2_version")
 libxml2_source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libxml2-*' | head -n 1)
+(cd "$work" && quietly apt-source-httplib.log apt-get "${apt_options[@]}" source "cpp-httplib=$httplib_version")
+httplib_source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'cpp-httplib-*' | head -n 1)
 
 # The reader is all the library uses; no iconv, zlib or lzma (none exist for the target), no
 # network code of libxml2's own, no programs, tests or Python. LIBXML_STATIC for its own objects
@@ -99,6 +107,7 @@ quietly googletest-install.log cmake --install "$work/googletest-build"
 mkdir -p "$sysroot/include" "$sysroot/share/cmake"
 cp -r /usr/include/nlohmann "$sysroot/include/"
 cp -r /usr/share/cmake/nlohmann_json "$sysroot/share/cmake/"
+cp "$httplib_source/httplib.h" "$sysroot/include/"
 
 rm -rf "$work"
 echo "$stamp" >"$sysroot/.immersa-deps"

@@ -6,6 +6,7 @@
 #include "PatchReader.h"
 #include "RoomOutputs.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <set>
 
@@ -146,6 +147,10 @@ void RoomDriver::setEffects(std::vector<EffectEntry*> effects) {
     // The patch never changes after construction, so the timelines are built without the lock.
     std::set<std::string> problems;
     RoomTimelines timelines = buildTimelines(room_->patch(), effects, problems);
+    // Drivers receive the effects alone; a host names their description in the environment (the
+    // immersa tool does), for the room's view.
+    const char* description = std::getenv(kDescriptionVariable);
+    timelines.description = description == nullptr ? "" : description;
     for (const std::string& problem : problems) {
         std::cerr << "room: " + problem + "\n" << std::flush;
     }

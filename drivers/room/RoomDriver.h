@@ -20,6 +20,8 @@ namespace room {
 // The device-type codes of the fixtures other than lights: this base plus the effect kind.
 constexpr std::int32_t kDeviceTypeBase = 1000;
 constexpr std::int32_t kAutoColourDeviceType = 100;
+// The environment variable in which a host names the description it plays.
+constexpr const char* kDescriptionVariable = "IMMERSA_DESCRIPTION";
 
 // Threads: every call but setColor and colorFrameDone comes on the host thread, which alone
 // starts and stops the frame thread; setColor and colorFrameDone may come on the library's

@@ -15,6 +15,7 @@
 #ifdef IMMERSA_ROOM_MQTT
 #include "commands/RoomPlayCommand.h"
 #endif
+#include "commands/RoomCommand.h"
 #include "commands/WatchCommand.h"
 
 #include <immersa/Immersa.h>
@@ -45,10 +46,12 @@ const char* const kUsage =
     "  follow [--offset SECONDS] [--publish mqtt://BROKER/TOPIC] SOCKET\n"
     "         [DESCRIPTION | [--list] URL NAME]\n"
     "                                      play effects in step with a running mpv\n"
-    "  room play --subscribe mqtt://BROKER/TOPIC PATCH\n"
-    "                                      play a published show on a room's patch\n"
     "  watch [--offset SECONDS] [--author] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
     "                                      watch a video in mpv with its effects\n"
+    "  room check [--json] PATCH [DESCRIPTION] | room test [--step S] [--hold] PATCH [DEVICE...]\n"
+    "                                      check a room's patch, or make each device show itself\n"
+    "  room play --subscribe mqtt://BROKER/TOPIC PATCH\n"
+    "                                      play a published show on a room's patch\n"
     "Options:\n"
     "  --help       this text; `immersa COMMAND --help` describes one command\n"
     "  --version    the ImmersaLib version, and where the drivers are found\n";
@@ -141,6 +144,13 @@ int main(int argc, char** argv) {
         return runRoomPlay(words, std::cout, std::cerr);
     }
 #endif
+    if (command == "room") {
+        if (wantsHelp) {
+            std::cout << kRoomUsage;
+            return kExitSuccess;
+        }
+        return runRoom(rest, std::cout, std::cerr);
+    }
     std::cerr << "immersa: unknown command " << command << "\n" << kUsage;
     return kExitUsage;
 }

@@ -6,9 +6,12 @@
 
 #include "Timeline.h"
 
+#include <memory>
 #include <vector>
 
 namespace room {
+
+struct RoomTimelines;
 
 struct Frame {
     // Monotonic seconds at which the frame holds.
@@ -17,9 +20,14 @@ struct Frame {
     bool started = false;
     // The media time of the picture at now (before any device's lead).
     double mediaTime = 0.0;
+    // Ticks arrive: the media time runs (it holds in a pause and before the first tick).
+    bool playing = false;
     // Per fixture, in patch order. A flashing fixture without a strobe channel has its level
     // already switched by the flash; one with a strobe channel keeps its level and flashHz.
     std::vector<FixtureState> devices;
+    // The timelines the frame was worked out from, for outputs that show what comes next or
+    // name the effects (FixtureState::effect indexes their effects). Never changed once made.
+    std::shared_ptr<const RoomTimelines> timelines;
 };
 
 }  // namespace room

@@ -179,13 +179,23 @@ inline std::string e131MulticastAddress(std::uint16_t universe) {
     return "239.255." + std::to_string(universe >> 8) + "." + std::to_string(universe & 0xff);
 }
 
+// The room's web view (outputs/view), served when the patch has a "view" section. Loopback unless
+// the patch names another address; port 0 takes any free port.
+struct ViewSettings {
+    bool enabled = false;
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 8090;
+};
+
 struct Patch {
     std::vector<Output> outputs;
     std::vector<Profile> profiles;
+    // In a virtual room (a view and no outputs) the fixtures name no output and address.
     std::vector<Fixture> fixtures;
     // The photosensitive limiter on every light; a patch may switch it off for a room where
     // flashing is a deliberate, supervised choice.
     bool photosensitiveLimit = true;
+    ViewSettings view;
 };
 
 // The fixtures patched on the output, in patch order.

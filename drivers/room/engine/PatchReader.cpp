@@ -363,6 +363,11 @@ Location readLocation(const Entry& entry, const std::string& field, const Locati
     return location;
 }
 
+// A view and no outputs: the fixtures are shown, never sent.
+bool isVirtualRoom(const Patch& patch) {
+    return patch.view.enabled && patch.outputs.empty();
+}
+
 Fixture readFixture(const Entry& entry, const Patch& patch, const NameIndex& outputs,
                     const NameIndex& profiles) {
     Fixture fixture;
@@ -370,10 +375,13 @@ Fixture readFixture(const Entry& entry, const Patch& patch, const NameIndex& out
     fixture.kind = readKind(entry);
     fixture.location = readLocation(entry, "location", Location{});
     fixture.colourLocation = readLocation(entry, "colour-location", fixture.location);
-    fixture.output = outputs.find(entry, "output");
     fixture.profile = profiles.find(entry, "profile");
     fixture.leadSeconds = entry.number("lead-seconds", kMinLeadSeconds, kMaxLeadSeconds,
                                        patch.profiles[fixture.profile].leadSeconds);
+    if (isVirtualRoom(patch) && !entry.has("output") && !entry.has("address")) {
+        return fixture;
+    }
+    fixture.output = outputs.find(entry, "output");
     if (!isDmx(patch.outputs[fixture.output].protocol)) {
         return fixture;  // its topic or pixels: readDeviceFixture
     }
@@ -390,6 +398,32 @@ Fixture readFixture(const Entry& entry, const Patch& patch, const NameIndex& out
                                        std::to_string(fixture.address) + " run past channel 512");
     }
     return fixture;
+}
+
+// "view": {"listen": "HOST:PORT"}, loopback's port 8090 when it says nothing.
+ViewSettings readView(const json& value) {
+    const Entry entry(value, "the view", {"listen"});
+    ViewSettings view;
+    view.enabled = true;
+    if (!entry.has("listen")) {
+        return view;
+    }
+    const std::string listen = entry.text("listen");
+    const std::size_t colon = listen.rfind(':');
+    std::string host = colon == std::string::npos ? "" : listen.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);  // [::1]:8090
+    }
+    const std::string port = colon == std::string::npos ? "" : listen.substr(colon + 1);
+    const bool digits =
+        !port.empty() && port.size() <= 5 &&
+        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (host.empty() || !digits || std::stol(port) > 65535) {
+        entry.failField("listen", "needs an address and a port such as \"127.0.0.1:8090\"");
+    }
+    view.host = host;
+    view.port = static_cast<std::uint16_t>(std::stol(port));
+    return view;
 }
 
 // A synchronisation packet goes where the output of its universe goes, so the universe must be
@@ -413,6 +447,9 @@ void refuseUnsentSyncUniverses(const Patch& patch) {
 }
 
 void refuseOverlaps(const Patch& patch) {
+    if (isVirtualRoom(patch)) {
+        return;  // no channels
+    }
     // channel owner per output and channel
     std::map<std::pair<std::size_t, int>, const Fixture*> owners;
     for (const Fixture& fixture : patch.fixtures) {
@@ -669,6 +706,9 @@ std::vector<Fixture> readWledFixture(const Entry& entry, const Patch& patch, Fix
 // Whatever a fixture on an MQTT or WLED output has in place of an address; other fixtures as
 // they are.
 std::vector<Fixture> readDeviceFixture(const Entry& entry, const Patch& patch, Fixture fixture) {
+    if (isVirtualRoom(patch)) {
+        return {fixture};  // no output
+    }
     const Protocol protocol = patch.outputs[fixture.output].protocol;
     if (isDmx(protocol)) {
         return {fixture};
@@ -695,6 +735,9 @@ std::vector<Fixture> readDeviceFixture(const Entry& entry, const Patch& patch, F
 }
 
 void refusePixelOverlaps(const Patch& patch) {
+    if (isVirtualRoom(patch)) {
+        return;  // no strips
+    }
     std::map<std::pair<std::size_t, int>, const Fixture*> owners;
     for (const Fixture& fixture : patch.fixtures) {
         if (patch.outputs[fixture.output].protocol != Protocol::Wled) {
@@ -718,14 +761,20 @@ Patch readRoot(const json& root) {
     if (!root.is_object()) {
         throw PatchMistake("the patch is not a JSON object");
     }
-    const Entry top(root, "the patch", {"outputs", "profiles", "fixtures", "photosensitive-limit"});
+    const Entry top(root, "the patch",
+                    {"outputs", "profiles", "fixtures", "photosensitive-limit", "view"});
     Patch patch;
     const std::string limit = top.text("photosensitive-limit", "on");
     if (limit != "on" && limit != "off") {
         top.failField("photosensitive-limit", inQuotes(limit) + " is neither \"on\" nor \"off\"");
     }
     patch.photosensitiveLimit = limit == "on";
-    const json& outputs = list(root, "outputs");
+    if (root.contains("view")) {
+        patch.view = readView(root.at("view"));
+    }
+    static const json noOutputs = json::array();
+    const json& outputs =
+        patch.view.enabled && !root.contains("outputs") ? noOutputs : list(root, "outputs");
     if (outputs.size() > kMaxOutputs) {
         throw PatchMistake("\"outputs\" holds " + std::to_string(outputs.size()) +
                            " outputs, more than the " + std::to_string(kMaxOutputs) +

@@ -21,4 +21,8 @@ double PlaybackClock::at(double now) const {
     return lastTick_ + std::clamp(now - tickArrived_, 0.0, kExtrapolationLimit);
 }
 
+bool PlaybackClock::playing(double now) const {
+    return started_ && now - tickArrived_ <= 3 * kExtrapolationLimit;
+}
+
 }  // namespace room

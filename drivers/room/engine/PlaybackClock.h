@@ -17,6 +17,9 @@ class PlaybackClock {
     bool started() const { return started_; }
     // The media time at now; 0 before the first tick.
     double at(double now) const;
+    // Ticks arrive: the last new time came at most three ticks' step before now (a late tick or
+    // two is no pause).
+    bool playing(double now) const;
 
   private:
     bool started_ = false;

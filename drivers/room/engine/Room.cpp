@@ -68,13 +68,23 @@ RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>
         EffectStep step;
         const std::vector<std::size_t>* groups;
     };
+    RoomTimelines timelines;
     std::vector<Reaching> steps;
     steps.reserve(effects.size());
-    for (const EffectEntry* effect : effects) {
+    timelines.effects.resize(effects.size());
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        const EffectEntry* effect = effects[i];
         Reaching reaching;
-        if (effect == nullptr || !readEffectStep(*effect, reaching.step, problems)) {
+        if (effect == nullptr) {
             continue;
         }
+        const std::string* id = findAttribute(*effect, "id");
+        timelines.effects[i] = {effect->time, kindCode(*effect),
+                                id != nullptr && !id->empty() ? *id : "#" + std::to_string(i + 1)};
+        if (!readEffectStep(*effect, reaching.step, problems)) {
+            continue;
+        }
+        reaching.step.effect = static_cast<int>(i);
         const std::string* term = findAttribute(*effect, "location");
         reaching.groups = &groupsAt(term == nullptr ? none : *term);
         if (!reaching.groups->empty()) {
@@ -86,7 +96,6 @@ RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>
         return a.step.time < b.step.time;
     });
 
-    RoomTimelines timelines;
     for (const Reaching& reaching : steps) {
         bool reaches = false;
         for (std::size_t i : *reaching.groups) {
@@ -110,6 +119,17 @@ RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>
     return timelines;
 }
 
+std::vector<LevelPiece> comingLevels(const Patch& patch, const RoomTimelines& timelines,
+                                     std::size_t fixture, double mediaTime, double seconds) {
+    const double from = mediaTime + patch.fixtures[fixture].leadSeconds;
+    std::vector<LevelPiece> pieces = timelines.fixtures[fixture].between(from, from + seconds);
+    for (LevelPiece& piece : pieces) {
+        piece.start -= from;
+        piece.end -= from;
+    }
+    return pieces;
+}
+
 Room::Room(Patch patch)
     : patch_(std::move(patch)),
       guards_(patch_.fixtures.size()),
@@ -117,7 +137,7 @@ Room::Room(Patch patch)
       hasRegionColour_(patch_.fixtures.size(), 0),
       pendingColours_(patch_.fixtures.size()),
       hasPendingColour_(patch_.fixtures.size(), 0) {
-    timelines_.fixtures.resize(patch_.fixtures.size());
+    setTimelines({});
     for (std::size_t i = 0; i < patch_.fixtures.size(); ++i) {
         const Fixture& fixture = patch_.fixtures[i];
         hasStrobe_.push_back(patch_.profiles[fixture.profile].hasStrobe() ? 1 : 0);
@@ -133,12 +153,12 @@ Room::Room(Patch patch)
 }
 
 void Room::setTimelines(RoomTimelines timelines) {
-    timelines_ = std::move(timelines);
-    timelines_.fixtures.resize(patch_.fixtures.size());
+    timelines.fixtures.resize(patch_.fixtures.size());
+    timelines_ = std::make_shared<const RoomTimelines>(std::move(timelines));
 }
 
 bool Room::tick(double mediaTime, double now) {
-    const std::vector<double>& starts = timelines_.startTimes;
+    const std::vector<double>& starts = timelines_->startTimes;
     bool started = false;
     if (hasTicked_ && mediaTime > lastTick_) {
         started = std::upper_bound(starts.begin(), starts.end(), lastTick_) !=
@@ -201,13 +221,15 @@ void Room::frame(double now, Frame& frame) {
     frame.now = now;
     frame.started = clock_.started();
     frame.mediaTime = clock_.at(now);
+    frame.playing = clock_.playing(now);
+    frame.timelines = timelines_;
     frame.devices.assign(patch_.fixtures.size(), FixtureState{});
     for (std::size_t i = 0; i < patch_.fixtures.size(); ++i) {
         const Fixture& fixture = patch_.fixtures[i];
         const Profile& profile = patch_.profiles[fixture.profile];
         FixtureState& state = frame.devices[i];
         if (frame.started) {
-            state = timelines_.fixtures[i].at(frame.mediaTime + fixture.leadSeconds);
+            state = timelines_->fixtures[i].at(frame.mediaTime + fixture.leadSeconds);
         }
         if (autoColour_ && hasRegionColour_[i]) {
             state.colour = regionColours_[i];

@@ -22,14 +22,29 @@ namespace room {
 
 constexpr std::int32_t kLightKind = static_cast<std::int32_t>(EffectKind::Light);
 
+// An effect of the list as views name it: its time, kind and id (the description's "id", else
+// its position in the list from 1, as "#7").
+struct EffectLabel {
+    double time = 0.0;
+    std::int32_t kind = 0;
+    std::string id;
+};
+
 // The effects' timelines for every fixture of patch, in patch order, and the sorted start times
 // of the effects that reach a fixture. problems collects one text per unreadable term.
 struct RoomTimelines {
     std::vector<Timeline> fixtures;
     std::vector<double> startTimes;
+    std::vector<EffectLabel> effects;  // per entry of the effect list
+    std::string description;           // the description's name, when the host gave one
 };
 RoomTimelines buildTimelines(const Patch& patch, const std::vector<EffectEntry*>& effects,
                              std::set<std::string>& problems);
+
+// What the effects ask of fixture for the seconds after mediaTime, at the fixture's lead, as
+// pieces whose times are seconds from mediaTime (before safety limits and automatic colour).
+std::vector<LevelPiece> comingLevels(const Patch& patch, const RoomTimelines& timelines,
+                                     std::size_t fixture, double mediaTime, double seconds);
 
 class Room {
   public:
@@ -62,7 +77,8 @@ class Room {
 
   private:
     Patch patch_;
-    RoomTimelines timelines_;
+    // Shared with the frames, which outputs read on the frame thread: replaced, never changed.
+    std::shared_ptr<const RoomTimelines> timelines_;
     PlaybackClock clock_;
     bool hasTicked_ = false;
     double lastTick_ = 0.0;

@@ -189,6 +189,7 @@ void Timeline::build(const std::vector<const EffectStep*>& steps) {
             next.flashHz = step.flashHz;
             next.flashStart = step.time;
         }
+        next.effect = step.effect;
         push(*segments, next);
         if (step.on && step.duration > 0.0) {
             pending.push_back({i, step.time + step.duration, before});
@@ -206,6 +207,7 @@ FixtureState Timeline::at(double time) const {
         return {};
     }
     FixtureState state{segment->levelAt(time), segment->colour};
+    state.effect = segment->effect;
     if (segment->flashHz > 0.0) {
         // lit in the first half of every period, from the flash's start on
         const double cycles = (time - segment->flashStart) * segment->flashHz;
@@ -213,6 +215,49 @@ FixtureState Timeline::at(double time) const {
         state.flashLit = cycles - std::floor(cycles) < 0.5;
     }
     return state;
+}
+
+std::vector<LevelPiece> Timeline::between(double from, double to) const {
+    std::vector<LevelPiece> pieces;
+    const auto add = [&](double start, double end, const Segment* segment) {
+        if (!(end > start)) {
+            return;
+        }
+        LevelPiece piece;
+        piece.start = start;
+        piece.end = end;
+        if (segment != nullptr) {
+            piece.fromLevel = segment->levelAt(start);
+            piece.toLevel = segment->levelAt(end);
+            piece.colour = segment->colour;
+            piece.flashHz = segment->flashHz;
+            piece.effect = segment->effect;
+        }
+        pieces.push_back(piece);
+    };
+    static const Segments none;
+    const Segments& segments = segments_ == nullptr ? none : *segments_;
+    auto next = std::upper_bound(segments.begin(), segments.end(), from,
+                                 [](double t, const Segment& s) { return t < s.start; });
+    const Segment* current = next == segments.begin() ? nullptr : &*(next - 1);
+    double start = from;
+    while (start < to) {
+        const double end = next == segments.end() ? to : std::min(to, next->start);
+        // A ramp ends inside the segment: one piece for the ramp, one for the level it holds.
+        if (current != nullptr && current->rampEnd > start && current->rampEnd < end) {
+            add(start, current->rampEnd, current);
+            add(current->rampEnd, end, current);
+        } else {
+            add(start, end, current);
+        }
+        if (next == segments.end()) {
+            break;
+        }
+        start = end;
+        current = &*next;
+        ++next;
+    }
+    return pieces;
 }
 
 }  // namespace room

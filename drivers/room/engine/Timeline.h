@@ -32,6 +32,20 @@ struct FixtureState {
     Rgb colour;
     double flashHz = 0.0;
     bool flashLit = true;
+    // The position in the effect list of the effect that drives the fixture now; -1: none.
+    int effect = -1;
+};
+
+// A stretch of a fixture's timeline, for views that show what comes: from start to end the
+// level runs linearly from fromLevel to toLevel, in one colour.
+struct LevelPiece {
+    double start = 0.0;
+    double end = 0.0;
+    double fromLevel = 0.0;
+    double toLevel = 0.0;
+    Rgb colour;
+    double flashHz = 0.0;
+    int effect = -1;
 };
 
 // One effect as the timelines read it.
@@ -45,6 +59,7 @@ struct EffectStep {
     double fade = 0.0;
     double duration = 0.0;
     double flashHz = 0.0;  // a flash effect: its frequency; the step then drives lights
+    int effect = -1;       // its position in the effect list
 };
 
 // The type name ("effect-type") of a flashing light, an effect of kind 0 to the library.
@@ -68,6 +83,8 @@ class Timeline {
     // steps: this fixture's effects, in order of time (equal times keep their order).
     void build(const std::vector<const EffectStep*>& steps);
     FixtureState at(double time) const;
+    // The timeline from from to to (from < to) as pieces in order of time, covering the span.
+    std::vector<LevelPiece> between(double from, double to) const;
     std::size_t size() const { return segments_ == nullptr ? 0 : segments_->size(); }
 
   private:
@@ -82,6 +99,7 @@ class Timeline {
         Rgb colour;
         double flashHz = 0.0;
         double flashStart = 0.0;
+        int effect = -1;
         double levelAt(double time) const;
     };
     using Segments = std::vector<Segment>;

@@ -11,6 +11,7 @@
 #ifdef IMMERSA_ROOM_MQTT
 #include "mqtt/MqttOutput.h"
 #endif
+#include "view/ViewOutput.h"
 
 namespace room {
 
@@ -74,6 +75,9 @@ std::vector<std::unique_ptr<RoomOutput>> makeRoomOutputs(const Patch& patch,
             std::make_unique<WledOutput>(patch, std::move(wled), patchName, socket, problems));
     }
     addMqttOutputs(patch, mqtt, patchName, problems, outputs);
+    if (patch.view.enabled) {
+        outputs.push_back(std::make_unique<ViewOutput>(patch, problems));
+    }
     return outputs;
 }
 
