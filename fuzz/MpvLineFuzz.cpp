@@ -3,7 +3,7 @@
 // deeper than its bound, writes back as text it reads to the same value, and holds strings that
 // the tool's own JSON writer turns into valid JSON and that echo to a terminal without a control
 // byte. The same bytes written into a string as mpv writes a file name come back exactly.
-#include "players/mpv/MpvJson.h"
+#include "players/PlayerJson.h"
 #include "text/JsonText.h"
 #include "text/TerminalText.h"
 
@@ -37,7 +37,7 @@ bool isUtf8(const std::string& text) {
 // Checks every value in value, which lies at depth (containers around it).
 void checkValues(const Json& value, int depth) {
     if (value.is_structured()) {
-        check(depth < immersa::tool::kMaxMpvJsonDepth);
+        check(depth < immersa::tool::kMaxPlayerJsonDepth);
         for (const auto& item : value.items()) {
             checkValues(item.value(), depth + 1);
         }
@@ -83,20 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t start = 0;
     while (start <= bytes.size()) {
         const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        const Json value = immersa::tool::readMpvLine(bytes.substr(start, end - start));
+        const Json value = immersa::tool::readPlayerJson(bytes.substr(start, end - start));
         if (!value.is_discarded()) {
             checkValues(value, 0);
             // The first writing replaces bytes that are not UTF-8 by U+FFFD (which can put member
             // names in another order); from the second writing on the text holds still.
-            const Json again = immersa::tool::readMpvLine(written(value));
+            const Json again = immersa::tool::readPlayerJson(written(value));
             check(!again.is_discarded());
             const std::string twice = written(again);
-            check(written(immersa::tool::readMpvLine(twice)) == twice);
+            check(written(immersa::tool::readPlayerJson(twice)) == twice);
         }
         start = end + 1;
     }
-    const Json path = immersa::tool::readMpvLine(R"({"event":"property-change","data":)" +
-                                                 writtenAsMpvDoes(bytes) + "}");
+    const Json path = immersa::tool::readPlayerJson(R"({"event":"property-change","data":)" +
+                                                    writtenAsMpvDoes(bytes) + "}");
     check(immersa::tool::textOf(immersa::tool::member(path, "data")) == bytes);
     return 0;
 }

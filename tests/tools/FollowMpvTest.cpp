@@ -425,7 +425,8 @@ TEST_F(FollowMpv, SaysClearlyWhatIsWrongBeforeFollowing) {
         {{missing}, 1, "cannot connect to mpv at " + missing + ": No such file or directory"},
         {{missing}, 1, "start mpv with --input-ipc-server=" + missing},
         {{silent}, 1, silent + " is not an mpv socket"},
-        {{}, 2, "no SOCKET given"},
+        {{}, 2, "no PLAYER given"},
+        {{"mpv:" + missing}, 1, "cannot connect to mpv at " + missing + ": No such file"},
         {{"--offset", "soon", missing}, 2, "--offset needs a number of seconds, not soon"},
         {{"--list", missing, "film.xml"}, 2, "--list goes with a URL"},
     };

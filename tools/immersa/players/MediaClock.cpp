@@ -7,7 +7,7 @@
 namespace immersa::tool {
 
 double MediaClock::runOnLimit() const {
-    return std::max(kShortestRunOn, 1.5 * framePeriod_);
+    return std::max({kShortestRunOn, 1.5 * framePeriod_, updatePeriod_});
 }
 
 double MediaClock::expected(double now) const {
@@ -40,7 +40,12 @@ void MediaClock::reportPositionUnknown() {
 }
 
 void MediaClock::reportPause(bool paused, double now) {
-    // A pause freezes the picture mpv shows: the reported position, not the extrapolation.
+    // A pause freezes the picture mpv shows: the reported position, not the extrapolation. A
+    // coarse player's last report lies up to its update period back, so there the time run on
+    // to is the better guess (and the time already handed on needs no holding back).
+    if (paused && !paused_ && updatePeriod_ > 0.0) {
+        position_ = expected(now);
+    }
     if (!paused) {
         reportedAt_ = now;
     }
@@ -65,6 +70,10 @@ void MediaClock::reportSpeed(double speed, double now) {
 void MediaClock::reportFrameRate(double framesPerSecond) {
     framePeriod_ =
         framesPerSecond > 0.0 && std::isfinite(framesPerSecond) ? 1.0 / framesPerSecond : 0.0;
+}
+
+void MediaClock::setUpdatePeriod(double seconds) {
+    updatePeriod_ = seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0;
 }
 
 void MediaClock::reportSeekStarted() {

@@ -1,7 +1,8 @@
-// The follower's idea of where mpv's playback is: built from mpv's reports (time-pos, pause,
-// speed, seeks) and a monotonic clock, it gives the media time to hand to the facade at any
-// moment. Between reports the time runs on with the speed, but only shortly past the last report;
-// it never goes backwards except for a seek, which it hands on as one jump.
+// The follower's idea of where the player's playback is: built from the player's reports
+// (position, pause, speed, seeks) and a monotonic clock, it gives the media time to hand to the
+// facade at any moment. Between reports the time runs on with the speed, but only shortly past the
+// last report (or the player's own update period); it never goes backwards except for a seek,
+// which it hands on as one jump.
 #ifndef IMMERSA_TOOLS_MEDIACLOCK_H
 #define IMMERSA_TOOLS_MEDIACLOCK_H
 
@@ -9,8 +10,9 @@ namespace immersa::tool {
 
 class MediaClock {
   public:
-    // A jump in mpv's reports larger than this (against where the clock expected playback) is
-    // taken as a seek even without mpv's seek event: mpv's own jitter is below a millisecond.
+    // A jump in the reports larger than this (against where the clock expected playback, and
+    // larger than the run-on) is taken as a seek even without the player's seek event: mpv's own
+    // jitter is below a millisecond.
     static constexpr double kJumpSeconds = 0.25;
     // How far past the last report the time may run on its own, in media seconds, at least (and
     // at least one and a half frames): enough for the wait between two frames, short enough that
@@ -30,6 +32,10 @@ class MediaClock {
     void reportIdle(bool idle, double now);
     void reportSpeed(double speed, double now);
     void reportFrameRate(double framesPerSecond);
+    // The player's position moves in its reports only every seconds (0: with every frame, as
+    // mpv's): the time runs on that long past a report, so that it does not stall between two
+    // steps of a coarse player. Such a player's pause holds at the time run on to.
+    void setUpdatePeriod(double seconds);
     // mpv's "seek" event: playback is moving; the next position is a jump.
     void reportSeekStarted();
     // mpv's "playback-restart" event: playback runs again from the position last reported.
@@ -62,6 +68,7 @@ class MediaClock {
     double reportedAt_ = 0.0;  // when it was reported (or the base was made)
     double speed_ = 1.0;
     double framePeriod_ = 0.0;
+    double updatePeriod_ = 0.0;
     bool paused_ = false;
     bool idle_ = false;
     bool seeking_ = false;
