@@ -40,6 +40,7 @@ Follower::Follower(Immersa& facade, Player& player, FollowSettings settings, std
       decoder_(settings_.decoder, kColourFrameWidth, kColourFrameHeight) {
     colourWanted_ = settings_.descriptionGiven && facade_.isAutoColor();
     clock_.setUpdatePeriod(player_.updatePeriod());
+    clock_.setPositionStep(player_.positionStep());
 }
 
 Follower::~Follower() = default;

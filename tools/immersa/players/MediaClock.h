@@ -25,18 +25,26 @@ class MediaClock {
     };
 
     // All times "now" are seconds of one monotonic clock.
-    void reportPosition(double position, double now);
+    // exact: the position is no whole step of a coarse player's but the time itself (where it
+    // restarted): the time moves there, as a jump when further than kJumpSeconds.
+    void reportPosition(double position, double now, bool exact = false);
     void reportPositionUnknown();
     void reportPause(bool paused, double now);
     // core-idle: mpv is not advancing (paused, buffering, seeking or at the end).
     void reportIdle(bool idle, double now);
     void reportSpeed(double speed, double now);
     void reportFrameRate(double framesPerSecond);
-    // The player's position moves in its reports only every seconds (0: with every frame, as
-    // mpv's): the time runs on that long past a report, so that it does not stall between two
-    // steps of a coarse player. Such a player's pause holds at the time run on to.
+    // A player that reports its position only every seconds of wall time (0: with every frame,
+    // as mpv does): the time runs on that long past a report (at the speed), so that it does not
+    // stall between two reports (a seek shorter than that shows only where the player says so).
+    // Such a player's pause holds at the time run on to.
     void setUpdatePeriod(double seconds);
-    // mpv's "seek" event: playback is moving; the next position is a jump.
+    // A player whose reported position is whole steps of this many media seconds (VLC's
+    // remote control: 1), reported late by up to the update period: a report that the time run
+    // on agrees with (the step's start up to its end and the lateness) only confirms it, so that
+    // the time keeps its finer phase; one outside moves it to the nearest edge, or is a jump when
+    // further than kJumpSeconds.
+    void setPositionStep(double seconds);
     void reportSeekStarted();
     // mpv's "playback-restart" event: playback runs again from the position last reported.
     void reportPlaybackRestart(double now);
@@ -62,13 +70,17 @@ class MediaClock {
     double runOnLimit() const;
     // Makes the current extrapolation the new base before the rate of advance changes.
     void rebase(double now);
+    // Starts the extrapolation at position, now.
+    void anchor(double position, double now);
 
     bool known_ = false;
-    double position_ = 0.0;    // last reported position (or the base of the extrapolation)
-    double reportedAt_ = 0.0;  // when it was reported (or the base was made)
+    double position_ = 0.0;     // last reported position (or the base of the extrapolation)
+    double reportedAt_ = 0.0;   // when it was reported (or the base was made)
+    double confirmedAt_ = 0.0;  // when a report last agreed with the extrapolation from the base
     double speed_ = 1.0;
     double framePeriod_ = 0.0;
     double updatePeriod_ = 0.0;
+    double positionStep_ = 0.0;
     bool paused_ = false;
     bool idle_ = false;
     bool seeking_ = false;

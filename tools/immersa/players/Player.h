@@ -15,7 +15,8 @@ namespace immersa::tool {
 
 struct PlayerEvent {
     enum class Kind {
-        Position,         // number: the media time the player shows, in seconds
+        Position,         // number: the media time the player shows, in seconds; flag: exactly
+                          // that time, even from a player whose reports are whole steps
         PositionUnknown,  // the player shows no position (between files, stopped)
         Pause,            // flag: paused (true) or playing again (false)
         Idle,             // flag: not advancing for another reason (buffering, at the end)
@@ -71,9 +72,13 @@ class Player {
     // When the player should be asked again (monotonic seconds, as now), for players that do
     // not report on their own; infinity for those that do.
     virtual double nextPoll() const { return std::numeric_limits<double>::infinity(); }
-    // How often the player's position moves in what it reports, in seconds: the follower runs
-    // the time on for that long after a report. Measured per player (see each client).
+    // The longest wait between two changes of the position the player reports, in wall seconds
+    // (0: with every frame): the follower runs the time on for that long after a report.
+    // Measured per player (see each client).
     virtual double updatePeriod() const = 0;
+    // The resolution of the reported position in media seconds, when it is whole steps (VLC's
+    // remote control: whole seconds); 0 when it is finer.
+    virtual double positionStep() const { return 0.0; }
     // The player's working folder, for a video it names by a relative path; empty when unknown.
     virtual const std::string& workingDirectory() const { return noText(); }
     const std::string& problem() const { return problem_; }

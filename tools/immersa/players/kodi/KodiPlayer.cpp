@@ -2,6 +2,8 @@
 // events.
 #include "players/kodi/KodiPlayer.h"
 
+#include <cmath>
+
 namespace immersa::tool {
 
 namespace {
@@ -12,6 +14,10 @@ constexpr double kPollSeconds = 0.05;
 constexpr double kPositionStepSeconds = 0.2;
 // A GetProperties unanswered for this long is asked again.
 constexpr double kAnswerSeconds = 1.0;
+// How long after Player.OnSeek Kodi may still answer with the time before the seek, and how
+// close to that time an answer counts as not landed yet.
+constexpr double kLandingSeconds = 1.5;
+constexpr double kLandedSeconds = 0.5;
 // Requests kept for their replies at most.
 constexpr std::size_t kMaxPending = 256;
 
@@ -235,7 +241,30 @@ void KodiPlayer::takeProperties(const Json& result, std::vector<PlayerEvent>& ev
         duration_ = total;
     }
     const double time = kodiSeconds(member(result, "time"));
-    if (time >= 0.0 && time != position_) {
+    if (total <= 0.0) {
+        return;  // between two videos, or past the end: Kodi answers with a time of 0
+    }
+    // Player.OnSeek comes before the player has landed: until it has, Kodi still answers with
+    // about the time before the seek; where it lands may be a keyframe away from the seek's time.
+    // The first answer away from the old time (run on since) is the landing (at the latest after a
+    // while).
+    if (seekTarget_ >= 0.0) {
+        const double now = monotonicSeconds();
+        const double oldTime =
+            seekFrom_ + (paused_ ? 0.0 : (now - (seekDeadline_ - kLandingSeconds)) * speed_);
+        const bool stale = std::fabs(time - oldTime) < kLandedSeconds &&
+                           std::fabs(seekTarget_ - seekFrom_) >= kLandedSeconds;
+        if (stale && now < seekDeadline_) {
+            return;
+        }
+        seekTarget_ = -1.0;
+        position_ = time;
+        events.push_back(playerEvent(Kind::Position, time));
+        events.push_back(playerEvent(Kind::PlaybackRestart));
+        return;
+    }
+    // held back until the video's path has come: its first time is then one jump
+    if (time >= 0.0 && time != position_ && fileKnown_) {
         events.push_back(playerEvent(Kind::Position, time));
         position_ = time;
     }
@@ -267,13 +296,12 @@ void KodiPlayer::takeNotification(const std::string& method, const Json& data,
     } else if (method == "Player.OnSeek") {
         // The time the seek landed at; a position asked before it is no longer true.
         const double time = kodiSeconds(member(player, "time"));
+        // Where it lands comes with the first answer from there (one jump, as mpv's seeks).
         ++seekCount_;
         events.push_back(playerEvent(Kind::SeekStarted));
-        if (time >= 0.0) {
-            position_ = time;
-            events.push_back(playerEvent(Kind::Position, time));
-        }
-        events.push_back(playerEvent(Kind::PlaybackRestart));
+        seekTarget_ = time >= 0.0 ? time : position_;
+        seekFrom_ = position_;
+        seekDeadline_ = monotonicSeconds() + kLandingSeconds;
     } else if (method == "Player.OnStop") {
         if (member(data, "end").is_boolean() && member(data, "end").get<bool>()) {
             events.push_back(playerEvent(Kind::EndReached));

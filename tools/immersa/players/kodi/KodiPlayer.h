@@ -59,6 +59,9 @@ class KodiPlayer : public Player {
     double askedAt_ = 0.0;
     double nextPoll_ = 0.0;
     long seekCount_ = 0;
+    double seekTarget_ = -1.0;  // where the last seek lands, until Kodi's time has got there
+    double seekFrom_ = -1.0;    // Kodi's time when the seek began
+    double seekDeadline_ = 0.0;
     double position_ = -1.0;
     double speed_ = 1.0;
     bool paused_ = false;

@@ -11,12 +11,17 @@ namespace immersa::tool {
 namespace {
 
 constexpr double kPollSeconds = 0.05;
+// VLC 3.0 moves the time of its input every 0.24 to 0.51 s of playback (measured at normal
+// speed, headless); get_time answers with the whole seconds of the last move.
+constexpr double kUpdateGapSeconds = 0.51;
 // A get_time that has had no answer for this long is asked again (VLC never drops one, but a
 // reply lost among status lines must not stop the polls for good).
 constexpr double kAnswerSeconds = 1.0;
 // No line of VLC's is anywhere near this long; a peer that sends one is not VLC.
 constexpr std::size_t kMaxLineBytes = 65536;
 constexpr char kStatusChange[] = "status change: ( ";
+// VLC tells where a seek landed up to this long after the get_time that saw it land, if one did.
+constexpr double kSeekAnswerSeconds = 0.6;
 
 bool isWholeNumber(const std::string& text) {
     return !text.empty() && text.size() < 12 &&
@@ -104,7 +109,7 @@ std::vector<platform::WaitHandle> VlcRemotePlayer::waitHandles() const {
 }
 
 double VlcRemotePlayer::updatePeriod() const {
-    return 1.0 + kPollSeconds;
+    return kUpdateGapSeconds + kPollSeconds;
 }
 
 bool VlcRemotePlayer::receive() {
@@ -170,8 +175,13 @@ void VlcRemotePlayer::takeLine(const std::string& line, std::vector<PlayerEvent>
     if (isWholeNumber(line) && askedAt_ >= 0.0) {
         askedAt_ = -1.0;
         const long seconds = std::atol(line.c_str());
+        if (staleAnswer_) {
+            staleAnswer_ = false;
+            return;
+        }
         if (fileKnown_ && seconds != lastTime_) {
             lastTime_ = seconds;
+            lastChangeAt_ = monotonicSeconds();
             events.push_back(playerEvent(Kind::Position, static_cast<double>(seconds)));
         }
     }
@@ -209,10 +219,19 @@ void VlcRemotePlayer::takeStatusChange(const std::string& change,
             events.push_back(playerEvent(Kind::Speed, rate));
         }
     } else if (startsWith("time: ") && fileKnown_) {
-        // where a seek landed, in whole seconds
-        lastTime_ = std::atol(change.c_str() + 6);
-        events.push_back(playerEvent(Kind::SeekStarted));
-        events.push_back(playerEvent(Kind::Position, static_cast<double>(lastTime_)));
+        // Where playback restarted (after a seek, or a pause), to the second: VLC is at that
+        // second's start, so the time is exactly that, unless the poll just before saw the same
+        // second come (VLC says it again once it plays from there).
+        const long seconds = std::atol(change.c_str() + 6);
+        const double now = monotonicSeconds();
+        if (seconds == lastTime_ && now - lastChangeAt_ < kSeekAnswerSeconds) {
+            return;
+        }
+        lastTime_ = seconds;
+        lastChangeAt_ = now;
+        // a get_time asked before may still answer with the time before the seek
+        staleAnswer_ = askedAt_ >= 0.0;
+        events.push_back(playerEvent(Kind::Position, static_cast<double>(seconds), true));
         events.push_back(playerEvent(Kind::PlaybackRestart));
     }
 }

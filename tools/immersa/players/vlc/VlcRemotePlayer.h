@@ -27,8 +27,9 @@ class VlcRemotePlayer : public Player {
     std::vector<platform::WaitHandle> waitHandles() const override;
     bool readEvents(std::vector<PlayerEvent>& events, double now) override;
     double nextPoll() const override { return nextPoll_; }
-    // Whole seconds, seen within a poll's interval.
+    // VLC updates the time it answers with every 0.24 to 0.51 s; seen within a poll's interval.
     double updatePeriod() const override;
+    double positionStep() const override { return 1.0; }
 
     // One line from VLC (without its line end) into events.
     void takeLine(const std::string& line, std::vector<PlayerEvent>& events);
@@ -44,9 +45,11 @@ class VlcRemotePlayer : public Player {
     std::unique_ptr<platform::TcpSocket> socket_;
     std::string received_;
     double nextPoll_ = 0.0;
-    double askedAt_ = -1.0;  // when the unanswered get_time went out; -1: none is
-    long lastTime_ = -1;     // the whole second last reported; -1: report the next one
+    double askedAt_ = -1.0;      // when the unanswered get_time went out; -1: none is
+    long lastTime_ = -1;         // the whole second last reported; -1: report the next one
+    double lastChangeAt_ = 0.0;  // when a get_time answered with a new second
     bool fileKnown_ = false;
+    bool staleAnswer_ = false;  // the get_time under way was asked before a seek landed
 };
 
 // The local path of a file:// URI as VLC writes it (percent-encoded); other URIs as they are.

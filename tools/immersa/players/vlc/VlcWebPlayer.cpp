@@ -12,9 +12,11 @@ namespace immersa::tool {
 namespace {
 
 constexpr double kPollSeconds = 0.05;
-// VLC's position moves every 0.28 s or so (its input thread's position updates), seen within a
-// poll's interval.
-constexpr double kPositionStepSeconds = 0.28;
+// VLC 3.0's position moves every 0.24 to 0.51 s of wall time (measured headless, 6 s at normal
+// and at double speed: 0.28 s on average, as the steps of position × length show), and is right
+// when it moves (within 0.03 s of the time run on since the move before); seen within a poll's
+// interval.
+constexpr double kUpdateGapSeconds = 0.51;
 // status.json is about 2 kB, playlist.json grows with the playlist; a reply beyond this is no
 // answer of VLC's to us.
 constexpr std::size_t kMaxReplyBytes = 4 << 20;
@@ -137,7 +139,7 @@ double VlcWebPlayer::nextPoll() const {
 }
 
 double VlcWebPlayer::updatePeriod() const {
-    return kPositionStepSeconds + kPollSeconds;
+    return kUpdateGapSeconds + kPollSeconds;
 }
 
 bool VlcWebPlayer::ask(const char* path) {
@@ -302,7 +304,8 @@ void VlcWebPlayer::takeStatus(const Json& status, std::vector<PlayerEvent>& even
         const double time = length > 0.0 && fraction >= 0.0
                                 ? fraction * length
                                 : numberOf(member(status, "time"), -1.0);
-        if (time >= 0.0 && time != position_) {
+        // held back until the input's path has come: its first time is then one jump
+        if (time >= 0.0 && time != position_ && fileKnown_) {
             position_ = time;
             events.push_back(playerEvent(Kind::Position, time));
         }

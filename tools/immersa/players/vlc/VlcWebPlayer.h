@@ -1,8 +1,8 @@
 // VLC as a Player through its web interface (`--extraintf http --http-password PASSWORD`):
 // /requests/status.json asked twenty times a second over a fresh connection each time (VLC closes
 // every one after its reply), /requests/playlist.json for the path of a new input. VLC 3.0's
-// "time" there is whole seconds; "position" × "length" moves in steps of about 0.28 s, and that is
-// the time followed: taken when it changes, run on between two steps.
+// "time" there is whole seconds; "position" × "length" moves every 0.24 to 0.51 s, and that is
+// the time followed: taken when it changes, run on between two moves.
 #ifndef IMMERSA_TOOLS_VLCWEBPLAYER_H
 #define IMMERSA_TOOLS_VLCWEBPLAYER_H
 
