@@ -1,10 +1,9 @@
 // libFuzzer target: any bytes from mpv's socket, cut into lines as the follower cuts them, are read
 // by the tool's reading of mpv's lines without a crash, a hang or a leak; what it accepts nests no
 // deeper than its bound, writes back as text it reads to the same value, and holds strings that
-// the tool's own JSON writer turns into valid JSON and that echo to a terminal without a control
+// nlohmann-json writes back as valid JSON and that echo to a terminal without a control
 // byte. The same bytes written into a string as mpv writes a file name come back exactly.
 #include "players/PlayerJson.h"
-#include "text/JsonText.h"
 #include "text/TerminalText.h"
 
 #include <algorithm>
@@ -47,12 +46,13 @@ void checkValues(const Json& value, int depth) {
             const auto byte = static_cast<unsigned char>(c);
             check(byte >= 0x20 && byte != 0x7F);
         }
-        const Json again = Json::parse(immersa::tool::jsonString(text), nullptr, false);
+        const Json again = Json::parse(
+            Json(text).dump(-1, ' ', true, Json::error_handler_t::replace), nullptr, false);
         check(again.is_string());
         check(!isUtf8(text) || again == text);
     } else if (value.is_number_float()) {
         const double number = value.get<double>();
-        check(Json::parse(immersa::tool::jsonNumber(number), nullptr, false) == number);
+        check(Json::parse(Json(number).dump(), nullptr, false) == number);
     }
 }
 
