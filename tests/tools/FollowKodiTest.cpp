@@ -22,15 +22,6 @@ namespace {
 using immersa::test::KodiProcess;
 using immersa::tool::Json;
 
-// Kodi's time object for seconds.
-Json kodiTime(double seconds) {
-    const long milliseconds = std::lround(seconds * 1000);
-    return {{"hours", milliseconds / 3600000},
-            {"minutes", milliseconds / 60000 % 60},
-            {"seconds", milliseconds / 1000 % 60},
-            {"milliseconds", milliseconds % 1000}};
-}
-
 TEST(FollowKodi, KeepsToKodiThroughPausesSeeksAndDoubleSpeedToTheEnd) {
     std::string problem;
     if (!immersa::test::enterPrivateNetwork(problem)) {
@@ -50,32 +41,7 @@ TEST(FollowKodi, KeepsToKodiThroughPausesSeeksAndDoubleSpeedToTheEnd) {
     if (!kodi.whyNot().empty()) {
         GTEST_SKIP() << kodi.whyNot();
     }
-    ASSERT_TRUE(kodi.request("Player.Open", {{"item", {{"file", film}}}}).is_object());
-    // paused at its start, as the other players are: once Kodi plays it (it opens the video in
-    // the background, and a pause before that is lost)
-    const auto speedAndTime = [&](double& time) {
-        const Json reply = kodi.request("Player.GetProperties",
-                                        {{"playerid", 1}, {"properties", {"speed", "time"}}});
-        const Json& result = immersa::tool::member(reply, "result");
-        time = immersa::tool::kodiSeconds(immersa::tool::member(result, "time"));
-        return immersa::tool::numberOf(immersa::tool::member(result, "speed"), -1.0);
-    };
-    const bool paused = [&] {
-        double time = -1.0;
-        for (int attempt = 0; attempt < 200 && !(speedAndTime(time) == 1.0 && time > 0.0);
-             ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kodi.request("Player.PlayPause", {{"playerid", 1}, {"play", false}});
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (speedAndTime(time) == 0.0) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }();
-    ASSERT_TRUE(paused) << "Kodi does not pause the video";
+    ASSERT_TRUE(immersa::test::openPaused(kodi, film)) << "Kodi does not pause the video";
 
     immersa::tool::PlayerAddress address;
     address.kind = immersa::tool::PlayerAddress::Kind::Kodi;
@@ -84,24 +50,7 @@ TEST(FollowKodi, KeepsToKodiThroughPausesSeeksAndDoubleSpeedToTheEnd) {
     auto player = immersa::tool::connectPlayer(address, 2000, problem);
     ASSERT_NE(player, nullptr) << problem;
     immersa::test::InProcessFollower follower(std::move(player), "");
-    immersa::test::PlayerControls controls;
-    controls.togglePause = [&] { kodi.request("Player.PlayPause", {{"playerid", 1}}); };
-    // value.seconds would be relative: time is absolute
-    controls.seek = [&](double seconds) {
-        kodi.request("Player.Seek", {{"playerid", 1}, {"value", {{"time", kodiTime(seconds)}}}});
-    };
-    controls.setRate = [&](double rate) {
-        kodi.request("Player.SetSpeed", {{"playerid", 1}, {"speed", static_cast<int>(rate)}});
-    };
-    controls.where = [&](double& position, double& rate) {
-        const Json reply = kodi.request("Player.GetProperties",
-                                        {{"playerid", 1}, {"properties", {"time", "speed"}}}, 2000);
-        const Json& result = immersa::tool::member(reply, "result");
-        position = result.is_object()
-                       ? immersa::tool::kodiSeconds(immersa::tool::member(result, "time"))
-                       : -1.0;
-        rate = immersa::tool::numberOf(immersa::tool::member(result, "speed"), 1.0);
-    };
+    immersa::test::PlayerControls controls = immersa::test::kodiControls(kodi);
     immersa::test::runFollowScenario(follower, controls, journal, "Kodi", film, sidecar,
                                      immersa::test::kScenarioTolerance);
 }

@@ -37,20 +37,6 @@ struct Window {
     double settle;
 };
 
-// Samples the player's position for seconds into trace, every 20 ms.
-void watchFor(double seconds, PlayerControls& controls, PositionTrace& trace) {
-    const double end = monotonicSeconds() + seconds;
-    while (monotonicSeconds() < end) {
-        double position = -1.0;
-        double rate = 1.0;
-        controls.where(position, rate);
-        if (position >= 0.0) {
-            trace.sample(monotonicSeconds(), position, rate);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 bool handedOnNear(const InProcessFollower& follower, double time, double since) {
     for (const HandOff& handOff : follower.handOffs()) {
         if (handOff.wall >= since && std::fabs(handOff.time - time) < 0.3) {

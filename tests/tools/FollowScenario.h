@@ -12,18 +12,9 @@
 
 #include "support/InstallationFolder.h"
 
-#include <functional>
 #include <string>
 
 namespace immersa::test {
-
-struct PlayerControls {
-    std::function<void()> togglePause;
-    std::function<void(double seconds)> seek;  // absolute
-    std::function<void(double rate)> setRate;
-    // The player's own word for where it is and at what rate; position -1 when it has none.
-    std::function<void(double& position, double& rate)> where;
-};
 
 // The length of the scenario's video, and the times of the description beside it.
 constexpr double kScenarioVideoSeconds = 30.0;

@@ -77,22 +77,7 @@ TEST_P(FollowVlc, KeepsToVlcThroughPausesSeeksAndDoubleSpeedToTheEnd) {
     auto player = immersa::tool::connectPlayer(address(vlc, GetParam()), 2000, problem);
     ASSERT_NE(player, nullptr) << problem;
     immersa::test::InProcessFollower follower(std::move(player), "");
-    PlayerControls controls;
-    // with --start-paused, pl_pause toggles; pl_play would not start playback
-    controls.togglePause = [&] { vlc.status("pl_pause"); };
-    controls.seek = [&](double seconds) {
-        vlc.status("seek&val=" + std::to_string(static_cast<int>(seconds)));
-    };
-    controls.setRate = [&](double rate) { vlc.status("rate&val=" + std::to_string(rate)); };
-    controls.where = [&](double& position, double& rate) {
-        const immersa::tool::Json status = vlc.status();
-        const double length = immersa::tool::numberOf(immersa::tool::member(status, "length"), 0);
-        position =
-            immersa::tool::textOf(immersa::tool::member(status, "state")) == "stopped"
-                ? -1.0
-                : immersa::tool::numberOf(immersa::tool::member(status, "position"), -1) * length;
-        rate = immersa::tool::numberOf(immersa::tool::member(status, "rate"), 1.0);
-    };
+    PlayerControls controls = immersa::test::vlcControls(vlc);
     // The remote control's whole seconds keep the phase the clock runs on; VLC's own time steps
     // by 0.1 to 0.4 s when the rate changes (measured), which shows there only once a second's
     // change comes early enough to contradict the clock.

@@ -366,4 +366,93 @@ bool PositionTrace::jumpedNear(double wallTime, double seconds) const {
     return false;
 }
 
+PlayerControls vlcControls(VlcProcess& vlc) {
+    PlayerControls controls;
+    controls.togglePause = [&vlc] { vlc.status("pl_pause"); };
+    controls.seek = [&vlc](double seconds) {
+        vlc.status("seek&val=" + std::to_string(static_cast<int>(seconds)));
+    };
+    controls.setRate = [&vlc](double rate) { vlc.status("rate&val=" + std::to_string(rate)); };
+    controls.where = [&vlc](double& position, double& rate) {
+        const Json status = vlc.status();
+        const double length = tool::numberOf(tool::member(status, "length"), 0);
+        position = tool::textOf(tool::member(status, "state")) == "stopped"
+                       ? -1.0
+                       : tool::numberOf(tool::member(status, "position"), -1) * length;
+        rate = tool::numberOf(tool::member(status, "rate"), 1.0);
+    };
+    return controls;
+}
+
+namespace {
+
+// Kodi's time object for seconds.
+Json kodiTime(double seconds) {
+    const long milliseconds = std::lround(seconds * 1000);
+    return {{"hours", milliseconds / 3600000},
+            {"minutes", milliseconds / 60000 % 60},
+            {"seconds", milliseconds / 1000 % 60},
+            {"milliseconds", milliseconds % 1000}};
+}
+
+}  // namespace
+
+PlayerControls kodiControls(KodiProcess& kodi) {
+    PlayerControls controls;
+    controls.togglePause = [&kodi] { kodi.request("Player.PlayPause", {{"playerid", 1}}); };
+    // value.seconds would be relative: time is absolute
+    controls.seek = [&kodi](double seconds) {
+        kodi.request("Player.Seek", {{"playerid", 1}, {"value", {{"time", kodiTime(seconds)}}}});
+    };
+    controls.setRate = [&kodi](double rate) {
+        kodi.request("Player.SetSpeed", {{"playerid", 1}, {"speed", static_cast<int>(rate)}});
+    };
+    controls.where = [&kodi](double& position, double& rate) {
+        const Json reply = kodi.request("Player.GetProperties",
+                                        {{"playerid", 1}, {"properties", {"time", "speed"}}}, 2000);
+        const Json& result = tool::member(reply, "result");
+        position = result.is_object() ? tool::kodiSeconds(tool::member(result, "time")) : -1.0;
+        rate = tool::numberOf(tool::member(result, "speed"), 1.0);
+    };
+    return controls;
+}
+
+bool openPaused(KodiProcess& kodi, const std::string& video) {
+    if (!kodi.request("Player.Open", {{"item", {{"file", video}}}}).is_object()) {
+        return false;
+    }
+    const auto speedAndTime = [&](double& time) {
+        const Json reply = kodi.request("Player.GetProperties",
+                                        {{"playerid", 1}, {"properties", {"speed", "time"}}});
+        const Json& result = tool::member(reply, "result");
+        time = tool::kodiSeconds(tool::member(result, "time"));
+        return tool::numberOf(tool::member(result, "speed"), -1.0);
+    };
+    double time = -1.0;
+    for (int attempt = 0; attempt < 200 && !(speedAndTime(time) == 1.0 && time > 0.0); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kodi.request("Player.PlayPause", {{"playerid", 1}, {"play", false}});
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (speedAndTime(time) == 0.0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+void watchFor(double seconds, PlayerControls& controls, PositionTrace& trace) {
+    const double end = monotonicSeconds() + seconds;
+    while (monotonicSeconds() < end) {
+        double position = -1.0;
+        double rate = 1.0;
+        controls.where(position, rate);
+        if (position >= 0.0) {
+            trace.sample(monotonicSeconds(), position, rate);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace immersa::test

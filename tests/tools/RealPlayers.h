@@ -13,6 +13,7 @@
 #include "players/PlayerJson.h"
 #include "players/kodi/JsonObjectStream.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,24 @@ class KodiProcess {
     std::string whyNot_;
 };
 
+struct PlayerControls {
+    std::function<void()> togglePause;
+    std::function<void(double seconds)> seek;  // absolute
+    std::function<void(double rate)> setRate;
+    // The player's own word for where it is and at what rate; position -1 when it has none.
+    std::function<void(double& position, double& rate)> where;
+};
+
+// The controls of a VLC, through its web interface (with --start-paused, pl_pause toggles).
+PlayerControls vlcControls(VlcProcess& vlc);
+// The controls of a Kodi's video player, through its JSON-RPC (a seek's time is absolute; speed
+// 2 is Kodi's fast forward).
+PlayerControls kodiControls(KodiProcess& kodi);
+
+// Opens video in Kodi and pauses it once it plays (Kodi opens a video in the background, and a
+// pause before it plays is lost); false when it does not pause.
+bool openPaused(KodiProcess& kodi, const std::string& video);
+
 // The player's position by wall clock, built from samples taken often: a sample whose value
 // differs from the one before marks the moment the player's position was that value; in between
 // the position runs on at the rate. For comparing what the follower handed on with where the
@@ -112,6 +131,9 @@ class PositionTrace {
     std::vector<Change> changes_;
     double lastPosition_ = -1.0;
 };
+
+// Samples the player's position (controls.where) into trace every 20 ms for seconds.
+void watchFor(double seconds, PlayerControls& controls, PositionTrace& trace);
 
 }  // namespace immersa::test
 

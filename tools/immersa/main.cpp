@@ -1,7 +1,7 @@
 // immersa: the reference host of ImmersaLib. One subcommand per job: `immersa inspect FILE` lists
 // what a description holds, `immersa play FILE` plays it through the installed drivers,
-// `immersa analyze FILE` reports on its wind and vibration intensity, `immersa follow SOCKET` and
-// `immersa watch VIDEO` play effects in step with mpv.
+// `immersa analyze FILE` reports on its wind and vibration intensity, `immersa follow PLAYER` and
+// `immersa watch VIDEO` play effects in step with mpv, VLC or Kodi.
 #include "commands/AnalyzeCommand.h"
 #include "commands/CommandLine.h"
 #include "commands/FollowCommand.h"
@@ -29,10 +29,11 @@ const char* const kUsage =
     "                                      play a description through the device drivers\n"
     "  analyze [--duration SECONDS] [--plot FILE.svg] FILE\n"
     "                                      report on the wind and vibration intensity\n"
-    "  follow [--offset SECONDS] SOCKET [DESCRIPTION | [--list] URL NAME]\n"
-    "                                      play effects in step with a running mpv\n"
-    "  watch [--offset SECONDS] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
-    "                                      watch a video in mpv with its effects\n"
+    "  follow [--offset SECONDS] PLAYER [DESCRIPTION | [--list] URL NAME]\n"
+    "                                      play effects in step with a running mpv,\n"
+    "                                      VLC or Kodi (mpv:SOCKET, vlc://, vlc+http://, kodi://)\n"
+    "  watch [--player mpv|vlc] [--offset SECONDS] VIDEO [DESCRIPTION] [-- PLAYER-OPTIONS...]\n"
+    "                                      watch a video in mpv or VLC with its effects\n"
     "Options:\n"
     "  --help       this text; `immersa COMMAND --help` describes one command\n"
     "  --version    the ImmersaLib version, and where the drivers are found\n";

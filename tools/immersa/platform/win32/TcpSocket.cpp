@@ -1,11 +1,12 @@
 // TCP connections on Windows: Windows Sockets 2.2, started once for the process, a non-blocking
 // socket whose connect is bounded in time, reads that never wait.
+// Windows Sockets must come before windows.h, which WideText.h brings.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include "../TcpSocket.h"
 
 #include "WideText.h"
-
-#include <winsock2.h>
-#include <ws2tcpip.h>
 
 namespace immersa::tool::platform {
 

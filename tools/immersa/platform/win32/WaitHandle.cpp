@@ -5,8 +5,9 @@
 
 #include "../StopSignals.h"
 
-#include <windows.h>
 #include <winsock2.h>
+
+#include <windows.h>
 
 namespace immersa::tool::platform {
 
