@@ -14,8 +14,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include <sys/stat.h>
+
+namespace immersa::tool {
+
+// How GoogleTest names the parameter in its output.
+void PrintTo(PlayerAddress::Kind kind, std::ostream* out) {
+    *out << (kind == PlayerAddress::Kind::VlcRemote ? "vlc://" : "vlc+http://");
+}
+
+}  // namespace immersa::tool
 
 namespace {
 
