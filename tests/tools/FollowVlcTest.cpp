@@ -5,6 +5,8 @@
 #include "InProcessFollower.h"
 #include "RealPlayers.h"
 
+#include "Eventually.h"
+
 #include "players/PlayerAddress.h"
 
 #include "support/InstallationFolder.h"
@@ -12,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -94,6 +98,50 @@ TEST_P(FollowVlc, KeepsToVlcThroughPausesSeeksAndDoubleSpeedToTheEnd) {
     const double tolerance =
         GetParam() == PlayerAddress::Kind::VlcRemote ? 0.25 : immersa::test::kScenarioTolerance;
     immersa::test::runFollowScenario(follower, controls, journal, "VLC", film, sidecar, tolerance);
+}
+
+TEST_P(FollowVlc, APlaylistOfTwoVideosLoadsTheDescriptionBesideEach) {
+    const std::vector<std::string> videos = {media.path() + "/a.mp4", media.path() + "/b.mp4"};
+    for (const std::string& video : videos) {
+        ASSERT_EQ(immersa::test::runProcess({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi",
+                                             "-i", "testsrc=size=160x90:rate=25", "-t", "2",
+                                             "-pix_fmt", "yuv420p", video})
+                      .exitStatus,
+                  0);
+    }
+    std::string wind;
+    immersa::test::makeScenarioVideo(media.path(), "w.mp4", wind);
+    media.write("a.sem.xml", immersa::test::readFileBytes(wind));
+    media.write("b.xml", immersa::test::readFileBytes(wind));
+    immersa::test::shareWithEveryone(media.path());
+    VlcProcess vlc(videos);
+    if (!vlc.whyNot().empty()) {
+        GTEST_SKIP() << vlc.whyNot();
+    }
+    std::string problem;
+    auto player = immersa::tool::connectPlayer(address(vlc, GetParam()), 2000, problem);
+    ASSERT_NE(player, nullptr) << problem;
+    immersa::test::InProcessFollower follower(std::move(player), "");
+    ASSERT_TRUE(immersa::test::eventually([&] { return !follower.handOffs().empty(); }));
+    vlc.status("pl_pause");
+    // --start-paused holds every video of the playlist at its start: the second one is played on
+    // once its description is loaded
+    ASSERT_TRUE(immersa::test::eventually(
+        [&] { return journal.linesWith("alpha#1 setEffects").size() >= 2; }, 15000));
+    vlc.status("pl_pause");
+    // both videos played out: the room goes off at the end of each
+    ASSERT_TRUE(immersa::test::eventually(
+        [&] { return journal.linesWith("alpha#1 activateAllDevices 0").size() >= 2; }, 15000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    follower.finish();
+    const std::string out = follower.out();
+    EXPECT_NE(out.find("Following VLC: " + videos[0] + " with " + media.path() + "/a.sem.xml"),
+              std::string::npos)
+        << out << follower.err();
+    EXPECT_NE(out.find("Following VLC: " + videos[1] + " with " + media.path() + "/b.xml"),
+              std::string::npos)
+        << out << follower.err();
+    EXPECT_FALSE(journal.linesWith("played 1:Wind").empty()) << "no effect played";
 }
 
 INSTANTIATE_TEST_SUITE_P(RemoteControlAndWebInterface, FollowVlc,

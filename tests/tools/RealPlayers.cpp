@@ -105,7 +105,7 @@ void shareWithEveryone(const std::string& folder) {
     }
 }
 
-VlcProcess::VlcProcess(const std::string& video) {
+VlcProcess::VlcProcess(const std::vector<std::string>& videos) {
     if (!onPath("cvlc")) {
         whyNot_ = "cvlc is not installed (Debian vlc-bin and vlc-plugin-base)";
         return;
@@ -119,32 +119,32 @@ VlcProcess::VlcProcess(const std::string& video) {
     }
     // VLC refuses to run as root: as nobody, with a HOME of its own for its settings.
     chmod(home_.path().c_str(), 0777);
-    process_ = start({"setpriv",
-                      "--reuid=nobody",
-                      "--regid=nogroup",
-                      "--clear-groups",
-                      "env",
-                      "HOME=" + home_.path(),
-                      "cvlc",
-                      "--extraintf",
-                      "oldrc:http",
-                      "--rc-host",
-                      "127.0.0.1:" + std::to_string(remotePort_),
-                      "--rc-fake-tty",
-                      "--http-host",
-                      "127.0.0.1",
-                      "--http-port",
-                      std::to_string(webPort_),
-                      "--http-password",
-                      password_,
-                      "--vout",
-                      "dummy",
-                      "--aout",
-                      "dummy",
-                      "--no-dbus",
-                      "--start-paused",
-                      video},
-                     problem);
+    std::vector<std::string> argv = {"setpriv",
+                                     "--reuid=nobody",
+                                     "--regid=nogroup",
+                                     "--clear-groups",
+                                     "env",
+                                     "HOME=" + home_.path(),
+                                     "cvlc",
+                                     "--extraintf",
+                                     "oldrc:http",
+                                     "--rc-host",
+                                     "127.0.0.1:" + std::to_string(remotePort_),
+                                     "--rc-fake-tty",
+                                     "--http-host",
+                                     "127.0.0.1",
+                                     "--http-port",
+                                     std::to_string(webPort_),
+                                     "--http-password",
+                                     password_,
+                                     "--vout",
+                                     "dummy",
+                                     "--aout",
+                                     "dummy",
+                                     "--no-dbus",
+                                     "--start-paused"};
+    argv.insert(argv.end(), videos.begin(), videos.end());
+    process_ = start(argv, problem);
     if (process_ == nullptr) {
         whyNot_ = "cannot start VLC: " + problem;
         return;

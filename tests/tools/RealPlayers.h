@@ -31,9 +31,10 @@ void shareWithEveryone(const std::string& folder);
 
 class VlcProcess {
   public:
-    // cvlc --extraintf oldrc:http on free ports, started paused on video; empty whyNot() once its
-    // web interface answers.
-    explicit VlcProcess(const std::string& video);
+    // cvlc --extraintf oldrc:http on free ports, started paused on the videos (a playlist);
+    // empty whyNot() once its web interface answers.
+    explicit VlcProcess(const std::vector<std::string>& videos);
+    explicit VlcProcess(const std::string& video) : VlcProcess(std::vector<std::string>{video}) {}
     ~VlcProcess();
     VlcProcess(const VlcProcess&) = delete;
     VlcProcess& operator=(const VlcProcess&) = delete;
