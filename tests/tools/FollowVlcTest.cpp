@@ -128,7 +128,14 @@ TEST_P(FollowVlc, APlaylistOfTwoVideosLoadsTheDescriptionBesideEach) {
     // once its description is loaded
     ASSERT_TRUE(immersa::test::eventually(
         [&] { return journal.linesWith("alpha#1 setEffects").size() >= 2; }, 15000));
-    vlc.status("pl_pause");
+    const bool heldAtItsStart = immersa::test::eventually(
+        [&] {
+            return immersa::tool::textOf(immersa::tool::member(vlc.status(), "state")) == "paused";
+        },
+        3000);
+    if (heldAtItsStart) {
+        vlc.status("pl_pause");
+    }
     // both videos played out: the room goes off at the end of each
     ASSERT_TRUE(immersa::test::eventually(
         [&] { return journal.linesWith("alpha#1 activateAllDevices 0").size() >= 2; }, 15000));
