@@ -1,10 +1,9 @@
 // libFuzzer target: any bytes from mpv's socket, cut into lines as the follower cuts them, are read
 // by the tool's reading of mpv's lines without a crash, a hang or a leak; what it accepts nests no
 // deeper than its bound, writes back as text it reads to the same value, and holds strings that
-// the tool's own JSON writer turns into valid JSON and that echo to a terminal without a control
+// nlohmann-json writes back as valid JSON and that echo to a terminal without a control
 // byte. The same bytes written into a string as mpv writes a file name come back exactly.
-#include "players/mpv/MpvJson.h"
-#include "text/JsonText.h"
+#include "players/PlayerJson.h"
 #include "text/TerminalText.h"
 
 #include <algorithm>
@@ -37,7 +36,7 @@ bool isUtf8(const std::string& text) {
 // Checks every value in value, which lies at depth (containers around it).
 void checkValues(const Json& value, int depth) {
     if (value.is_structured()) {
-        check(depth < immersa::tool::kMaxMpvJsonDepth);
+        check(depth < immersa::tool::kMaxPlayerJsonDepth);
         for (const auto& item : value.items()) {
             checkValues(item.value(), depth + 1);
         }
@@ -47,12 +46,13 @@ void checkValues(const Json& value, int depth) {
             const auto byte = static_cast<unsigned char>(c);
             check(byte >= 0x20 && byte != 0x7F);
         }
-        const Json again = Json::parse(immersa::tool::jsonString(text), nullptr, false);
+        const Json again = Json::parse(
+            Json(text).dump(-1, ' ', true, Json::error_handler_t::replace), nullptr, false);
         check(again.is_string());
         check(!isUtf8(text) || again == text);
     } else if (value.is_number_float()) {
         const double number = value.get<double>();
-        check(Json::parse(immersa::tool::jsonNumber(number), nullptr, false) == number);
+        check(Json::parse(Json(number).dump(), nullptr, false) == number);
     }
 }
 
@@ -83,20 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t start = 0;
     while (start <= bytes.size()) {
         const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        const Json value = immersa::tool::readMpvLine(bytes.substr(start, end - start));
+        const Json value = immersa::tool::readPlayerJson(bytes.substr(start, end - start));
         if (!value.is_discarded()) {
             checkValues(value, 0);
             // The first writing replaces bytes that are not UTF-8 by U+FFFD (which can put member
             // names in another order); from the second writing on the text holds still.
-            const Json again = immersa::tool::readMpvLine(written(value));
+            const Json again = immersa::tool::readPlayerJson(written(value));
             check(!again.is_discarded());
             const std::string twice = written(again);
-            check(written(immersa::tool::readMpvLine(twice)) == twice);
+            check(written(immersa::tool::readPlayerJson(twice)) == twice);
         }
         start = end + 1;
     }
-    const Json path = immersa::tool::readMpvLine(R"({"event":"property-change","data":)" +
-                                                 writtenAsMpvDoes(bytes) + "}");
+    const Json path = immersa::tool::readPlayerJson(R"({"event":"property-change","data":)" +
+                                                    writtenAsMpvDoes(bytes) + "}");
     check(immersa::tool::textOf(immersa::tool::member(path, "data")) == bytes);
     return 0;
 }

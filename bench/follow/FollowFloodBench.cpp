@@ -9,6 +9,7 @@
 #include "platform/LocalSocket.h"
 #include "players/Follower.h"
 #include "players/mpv/MpvClient.h"
+#include "players/mpv/MpvPlayer.h"
 
 #include <immersa/Immersa.h>
 
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     Immersa facade(false, false, false, 160, 90);
     std::ostringstream out;
     std::ostringstream err;
-    immersa::tool::Follower follower(facade, *client, {}, out, err);
+    immersa::tool::MpvPlayer player(std::move(client));
+    immersa::tool::Follower follower(facade, player, {}, out, err);
     long handOffs = 0;
     double firstHandOff = 0.0;
     follower.observeHandOffs([&](double, bool) {

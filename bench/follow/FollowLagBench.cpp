@@ -13,6 +13,7 @@
 #include "platform/LocalSocket.h"
 #include "players/Follower.h"
 #include "players/mpv/MpvClient.h"
+#include "players/mpv/MpvPlayer.h"
 
 #include <immersa/Immersa.h>
 
@@ -234,7 +235,8 @@ int main(int argc, char** argv) {
                    immersa::tool::kColourFrameHeight);
     facade.loadSEMFromDisk(IMMERSA_EXAMPLES_DIR "/storm-scene.xml");
     std::ostringstream followerOutput;
-    immersa::tool::Follower follower(facade, *followed, {true, 0.0, "ffmpeg", false},
+    immersa::tool::MpvPlayer followedPlayer(std::move(followed));
+    immersa::tool::Follower follower(facade, followedPlayer, {true, 0.0, "ffmpeg", false},
                                      followerOutput, followerOutput);
     std::vector<HandOff> handOffs;
     follower.observeHandOffs([&](double time, bool jump) {

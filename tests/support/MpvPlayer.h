@@ -7,8 +7,8 @@
 #include "TempDirectory.h"
 
 #include "platform/ChildProcess.h"
+#include "players/PlayerJson.h"
 #include "players/mpv/MpvClient.h"
-#include "players/mpv/MpvJson.h"
 
 #include <memory>
 #include <string>

@@ -118,4 +118,61 @@ TEST(FollowClock, TheFirstPositionAndEachNewFileAreJumps) {
     EXPECT_EQ(reading.time, 0.0);
 }
 
+// A player whose position moves only every half second (VLC's web interface): the time runs on
+// between its reports at the speed, and a report half a second on at double speed is no seek.
+TEST(FollowClock, ACoarsePlayersTimeRunsOnForItsUpdatePeriodAtTheSpeed) {
+    MediaClock clock;
+    clock.setUpdatePeriod(0.5);
+    clock.reportPosition(1.0, 10.0);
+    clock.read(10.0);
+    EXPECT_NEAR(clock.read(10.4).time, 1.4, 1e-9);
+    EXPECT_NEAR(clock.read(11.0).time, 1.5, 1e-9) << "a stalled player holds after its period";
+    clock.reportPosition(2.0, 11.0);
+    clock.reportSpeed(2.0, 11.0);
+    EXPECT_NEAR(clock.read(11.45).time, 2.9, 1e-9);
+    clock.reportPosition(2.95, 11.48);  // its next move, a little behind the time run on
+    const MediaClock::Reading reading = clock.read(11.5);
+    EXPECT_FALSE(reading.jump);
+    EXPECT_NEAR(reading.time, 2.99, 1e-9);
+}
+
+// A player that reports whole seconds, late by up to its update period (VLC's remote control):
+// the clock keeps the phase it runs on while the seconds agree, and moves into a second that
+// disagrees; where playback restarted is exact.
+TEST(FollowClock, WholeSecondsConfirmTheTimeRunOnOrMoveIt) {
+    struct Case {
+        double reportedAt;
+        double second;
+        double expected;  // read just after
+        bool jump;
+    };
+    const Case cases[] = {
+        {11.2, 2.0, 2.2, false},  // crossed 2 a while ago, seen late: agrees, the phase stays
+        {10.9, 2.0, 2.0, false},  // 2 already: a little behind, moves up to the second's start
+        {10.5, 5.0, 5.0, true},   // far from any second the time could be in: a seek
+    };
+    for (const Case& c : cases) {
+        MediaClock clock;
+        clock.setUpdatePeriod(0.5);
+        clock.setPositionStep(1.0);
+        clock.reportPosition(1.0, 10.0, true);
+        clock.read(10.0);
+        clock.reportPosition(c.second, c.reportedAt);
+        const MediaClock::Reading reading = clock.read(c.reportedAt);
+        EXPECT_NEAR(reading.time, c.expected, 1e-9) << c.second << " at " << c.reportedAt;
+        EXPECT_EQ(reading.jump, c.jump) << c.second << " at " << c.reportedAt;
+    }
+    // a seek back within the second the time is in, told exactly
+    MediaClock clock;
+    clock.setUpdatePeriod(0.5);
+    clock.setPositionStep(1.0);
+    clock.reportPosition(16.0, 10.0, true);
+    clock.read(10.0);
+    EXPECT_NEAR(clock.read(10.8).time, 16.8, 1e-9);
+    clock.reportPosition(16.0, 10.8, true);
+    const MediaClock::Reading back = clock.read(10.8);
+    EXPECT_TRUE(back.jump);
+    EXPECT_NEAR(back.time, 16.0, 1e-9);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // `immersa follow` and `immersa watch` against a real headless mpv, playing short videos made by
 // ffmpeg, with the probe driver alpha writing down every call it gets. The test drives mpv through
 // its own IPC connection (play, pause, seek, speed) and reads the journal.
+#include "Eventually.h"
+
 #include "support/BackgroundProgram.h"
 #include "support/InstallationFolder.h"
 #include "support/LocalServers.h"
@@ -50,18 +52,7 @@ std::string windAt(const std::vector<int>& tenths) {
     return immersa::test::semDocument("si:timeScale=\"10\"", body);
 }
 
-// Polls condition every 10 ms for at most timeoutMs: a guard against a hang, not a measurement.
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
+using immersa::test::eventually;
 std::size_t count(const std::vector<std::string>& lines, const std::string& text) {
     return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
         return l.find(text) != std::string::npos;
@@ -425,7 +416,8 @@ TEST_F(FollowMpv, SaysClearlyWhatIsWrongBeforeFollowing) {
         {{missing}, 1, "cannot connect to mpv at " + missing + ": No such file or directory"},
         {{missing}, 1, "start mpv with --input-ipc-server=" + missing},
         {{silent}, 1, silent + " is not an mpv socket"},
-        {{}, 2, "no SOCKET given"},
+        {{}, 2, "no PLAYER given"},
+        {{"mpv:" + missing}, 1, "cannot connect to mpv at " + missing + ": No such file"},
         {{"--offset", "soon", missing}, 2, "--offset needs a number of seconds, not soon"},
         {{"--list", missing, "film.xml"}, 2, "--list goes with a URL"},
     };

@@ -3,7 +3,7 @@
 #include "media/FrameDecoder.h"
 #include "media/SidecarDescription.h"
 #include "platform/ChildProcess.h"
-#include "players/mpv/MpvJson.h"
+#include "players/PlayerJson.h"
 #include "text/NumberText.h"
 #include "text/TerminalText.h"
 
@@ -20,19 +20,20 @@ namespace {
 
 using immersa::tool::Json;
 using immersa::tool::member;
-using immersa::tool::readMpvLine;
+using immersa::tool::readPlayerJson;
 using immersa::tool::textOf;
 
 TEST(FollowProtocol, ReadsMpvsEventsAndReplies) {
     Json value =
-        readMpvLine(R"({"event":"property-change","id":1,"name":"time-pos","data":2.560000})");
+        readPlayerJson(R"({"event":"property-change","id":1,"name":"time-pos","data":2.560000})");
     EXPECT_EQ(textOf(member(value, "event")), "property-change");
     EXPECT_EQ(member(value, "data"), 2.56);
     EXPECT_TRUE(member(value, "missing").is_null());
     EXPECT_EQ(textOf(member(value, "data")), "") << "a number has no text";
 
-    value = readMpvLine(R"( {"data":"/films/\u00e9t\u00e9 \ud83c\udf1e\u001b.mkv","request_id":7,)"
-                        R"("error":"success","list":[true,false,null,-1.5e2]} )");
+    value =
+        readPlayerJson(R"( {"data":"/films/\u00e9t\u00e9 \ud83c\udf1e\u001b.mkv","request_id":7,)"
+                       R"("error":"success","list":[true,false,null,-1.5e2]} )");
     EXPECT_EQ(textOf(member(value, "data")), "/films/\xc3\xa9t\xc3\xa9 \xf0\x9f\x8c\x9e\x1b.mkv");
     EXPECT_EQ(member(value, "request_id"), 7);
     EXPECT_EQ(member(value, "list"), Json::array({true, false, nullptr, -150.0}));
@@ -60,18 +61,18 @@ TEST(FollowProtocol, RefusesWhatIsNotJsonAndWhatNestsTooDeep) {
         "PNG\x89\x01",
         "{\"a\":1}\xff",
         "[\"a\",\xe9]",
-        nested(immersa::tool::kMaxMpvJsonDepth + 1),
-        "{\"a\":" + nested(immersa::tool::kMaxMpvJsonDepth) + "}",
+        nested(immersa::tool::kMaxPlayerJsonDepth + 1),
+        "{\"a\":" + nested(immersa::tool::kMaxPlayerJsonDepth) + "}",
         // deep enough to overflow the stack of a reader that recursed on it
         std::string(1 << 20, '['),
     };
     for (const std::string& text : refused) {
-        EXPECT_TRUE(readMpvLine(text).is_discarded()) << text.substr(0, 80);
+        EXPECT_TRUE(readPlayerJson(text).is_discarded()) << text.substr(0, 80);
     }
-    const Json deepest = readMpvLine(nested(immersa::tool::kMaxMpvJsonDepth));
+    const Json deepest = readPlayerJson(nested(immersa::tool::kMaxPlayerJsonDepth));
     ASSERT_TRUE(deepest.is_array());
-    EXPECT_FALSE(
-        readMpvLine("{\"a\":" + nested(immersa::tool::kMaxMpvJsonDepth - 1) + "}").is_discarded());
+    EXPECT_FALSE(readPlayerJson("{\"a\":" + nested(immersa::tool::kMaxPlayerJsonDepth - 1) + "}")
+                     .is_discarded());
 }
 
 // mpv writes a file name as its bytes, UTF-8 or not (it escapes only quotes, backslashes and
@@ -88,12 +89,12 @@ TEST(FollowProtocol, AFileNameThatIsNotUtf8ComesBackWithItsOwnBytes) {
     };
     for (const std::string& name : names) {
         const Json value =
-            readMpvLine(R"({"event":"property-change","name":"path","data":")" + name + R"("})");
+            readPlayerJson(R"({"event":"property-change","name":"path","data":")" + name + R"("})");
         EXPECT_EQ(textOf(member(value, "data")), name) << immersa::tool::terminalText(name);
         EXPECT_EQ(textOf(member(value, "name")), "path");
     }
     // strings inside arrays and objects too, and member names
-    const Json list = readMpvLine("[\"\xe9\",{\"a\":\"\xe9\",\"caf\xe9\":1}]");
+    const Json list = readPlayerJson("[\"\xe9\",{\"a\":\"\xe9\",\"caf\xe9\":1}]");
     ASSERT_TRUE(list.is_array());
     EXPECT_EQ(textOf(list[0]), "\xe9");
     EXPECT_EQ(textOf(member(list[1], "a")), "\xe9");
@@ -191,7 +192,7 @@ TEST(FollowProtocol, NumbersReadAndWriteWithAPointInALocaleThatUsesAComma) {
     std::snprintf(written, sizeof written, "%.1f", 1.5);
     ASSERT_EQ(std::string(written), "1,5") << "the locale is not in force";
 
-    EXPECT_EQ(member(readMpvLine(R"({"data":2.560000})"), "data"), 2.56);
+    EXPECT_EQ(member(readPlayerJson(R"({"data":2.560000})"), "data"), 2.56);
 
     double offset = 0.0;
     EXPECT_TRUE(immersa::tool::readDecimal("-0.25", offset));

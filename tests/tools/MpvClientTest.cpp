@@ -3,6 +3,7 @@
 // write as the reply, or a flood of events that never lets the socket run dry).
 #include "players/Follower.h"
 #include "players/mpv/MpvClient.h"
+#include "players/mpv/MpvPlayer.h"
 
 #include "support/InstallationFolder.h"
 #include "support/SemText.h"
@@ -70,7 +71,7 @@ class FakeMpv {
             while (recv(connection_, &c, 1, 0) == 1 && c != '\n') {
                 line += c;
             }
-            const Json request = immersa::tool::readMpvLine(line);
+            const Json request = immersa::tool::readPlayerJson(line);
             const Json& id = member(request, "request_id");
             script(connection_, id.is_number_integer() ? id.get<long>() : -1);
         });
@@ -224,7 +225,8 @@ TEST(MpvClient, AFloodingPeerCannotHoldTheFollowerNorFillItsMemory) {
     settings.descriptionGiven = true;
     std::ostringstream out;
     std::ostringstream err;
-    immersa::tool::Follower follower(facade, *client, settings, out, err);
+    immersa::tool::MpvPlayer player(std::move(client));
+    immersa::tool::Follower follower(facade, player, settings, out, err);
     std::atomic<bool> stop{false};
     int handOffsInFlood = 0;
     std::vector<double> times;

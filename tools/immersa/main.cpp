@@ -1,8 +1,9 @@
 // immersa: the reference host of ImmersaLib. One subcommand per job: `immersa inspect FILE` lists
 // what a description holds, `immersa check FILE` its problems, `immersa author VIDEO` suggests
 // one from the film, `immersa play FILE` plays it through the installed drivers,
-// `immersa analyze FILE` reports on its wind and vibration intensity, `immersa follow SOCKET` and
-// `immersa watch VIDEO` play effects in step with mpv.
+// `immersa analyze FILE` reports on its wind and vibration intensity and flashing,
+// `immersa follow PLAYER` and `immersa watch VIDEO` play effects in step with mpv, VLC or Kodi,
+// and `immersa room` checks, tests and plays a room's patch.
 #include "commands/AnalyzeCommand.h"
 #include "commands/AnalyzeFlashes.h"
 #include "commands/AuthorCommand.h"
@@ -43,11 +44,13 @@ const char* const kUsage =
     "                                      audit light for hazardous flashing\n"
     "  author [-o DESCRIPTION] [OPTIONS] VIDEO\n"
     "                                      suggest a description made from the film itself\n"
-    "  follow [--offset SECONDS] [--publish mqtt://BROKER/TOPIC] SOCKET\n"
+    "  follow [--offset SECONDS] [--publish mqtt://BROKER/TOPIC] PLAYER\n"
     "         [DESCRIPTION | [--list] URL NAME]\n"
-    "                                      play effects in step with a running mpv\n"
-    "  watch [--offset SECONDS] [--author] VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]\n"
-    "                                      watch a video in mpv with its effects\n"
+    "                                      play effects in step with a running mpv,\n"
+    "                                      VLC or Kodi (mpv:SOCKET, vlc://, vlc+http://, kodi://)\n"
+    "  watch [--player mpv|vlc] [--offset SECONDS] [--author] VIDEO [DESCRIPTION]\n"
+    "        [-- PLAYER-OPTIONS...]\n"
+    "                                      watch a video in mpv or VLC with its effects\n"
     "  room check [--json] PATCH [DESCRIPTION] | room test [--step S] [--hold] PATCH [DEVICE...]\n"
     "                                      check a room's patch, or make each device show itself\n"
     "  room play --subscribe mqtt://BROKER/TOPIC PATCH\n"

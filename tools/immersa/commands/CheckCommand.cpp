@@ -3,11 +3,12 @@
 #include "CheckCommand.h"
 
 #include "CommandLine.h"
-#include "text/JsonText.h"
 #include "text/NumberText.h"
 #include "text/TerminalText.h"
 
 #include <immersa/Inspection.h>
+
+#include <nlohmann/json.hpp>
 
 namespace immersa::tool {
 
@@ -29,14 +30,16 @@ const char* const kCheckUsage =
 namespace {
 
 void printJson(const std::string& source, const DescriptionCheck& check, std::ostream& out) {
-    out << "{\"source\": " << jsonString(source)
-        << ", \"parsed\": " << (check.parsed ? "true" : "false")
-        << ", \"effects\": " << check.effects << ", \"problems\": [";
-    for (std::size_t i = 0; i < check.problems.size(); ++i) {
-        out << (i == 0 ? "" : ", ") << "{\"line\": " << check.problems[i].line
-            << ", \"message\": " << jsonString(check.problems[i].message) << "}";
+    nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+    for (const DescriptionProblem& problem : check.problems) {
+        problems.push_back({{"line", problem.line}, {"message", problem.message}});
     }
-    out << "]}\n";
+    const nlohmann::ordered_json report = {{"source", source},
+                                           {"parsed", check.parsed},
+                                           {"effects", check.effects},
+                                           {"problems", std::move(problems)}};
+    // A description's bytes are not checked for UTF-8: one that is not becomes U+FFFD.
+    out << report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
 }
 
 void printLines(const std::string& source, const DescriptionCheck& check, std::ostream& out) {

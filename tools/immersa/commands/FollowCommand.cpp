@@ -9,6 +9,7 @@
 #ifdef IMMERSA_ROOM_MQTT
 #include "show/ShowPublisher.h"
 #endif
+#include "players/PlayerAddress.h"
 #include "text/NumberText.h"
 #include "text/TerminalText.h"
 
@@ -27,23 +28,38 @@ const char* const kFollowOptionsHelp =
     "  Without a DESCRIPTION the one beside each video is played: for movie.mkv the first of\n"
     "  movie.sem.xml, movie.xml and movie.txt (a pre-loader file) in the video's folder.\n"
     "  A description that asks for automatic colour gets it from the video itself (decoded a\n"
-    "  second time by ffmpeg). The room is switched off when a video ends or mpv quits, and\n"
+    "  second time by ffmpeg). The room is switched off when a video ends or the player quits, "
+    "and\n"
     "  when the command is stopped: Ctrl-C, SIGHUP, SIGQUIT, SIGTERM or a closed output\n"
     "  (exit status 130).\n";
 
 const char* const kFollowUsage =
-    "usage: immersa follow [--offset SECONDS] [--publish mqtt://BROKER/TOPIC] SOCKET\n"
+    "usage: immersa follow [--offset SECONDS] [--publish mqtt://BROKER/TOPIC] PLAYER\n"
     "                      [DESCRIPTION | [--list] URL NAME]\n"
-    "  Plays effects in step with a running mpv, started with --input-ipc-server=SOCKET:\n"
-    "  it follows mpv's position, pauses, seeks and speed, and the videos of its playlist.\n";
+    "  Plays effects in step with a running player: it follows the player's position, pauses,\n"
+    "  seeks and speed, and the videos of its playlist. PLAYER is one of\n"
+    "    mpv:SOCKET (or SOCKET)  mpv started with --input-ipc-server=SOCKET\n"
+    "    vlc://HOST:PORT         VLC started with --extraintf oldrc --rc-host HOST:PORT\n"
+    "                            (its remote control; default port 4212)\n"
+    "    vlc+http://:PASSWORD@HOST:PORT\n"
+    "                            VLC started with --extraintf http --http-password PASSWORD\n"
+    "                            (its web interface; default port 8080)\n"
+    "    kodi://HOST:PORT        Kodi with remote control allowed (JSON-RPC; default 9090)\n";
 
 std::string readFollowArguments(const std::vector<std::string>& args, const char* firstName,
-                                std::string& first, FollowRequest& request) {
+                                bool withPlayerOption, std::string& first, FollowRequest& request) {
     Arguments parsed;
-    const std::string problem =
-        parseArguments(args, {{"--offset", true}, {"--list", false}, {"--publish", true}}, parsed);
+    std::vector<OptionDefinition> definitions = {
+        {"--offset", true}, {"--list", false}, {"--publish", true}};
+    if (withPlayerOption) {
+        definitions.push_back({"--player", true});
+    }
+    const std::string problem = parseArguments(args, definitions, parsed);
     if (!problem.empty()) {
         return problem;
+    }
+    if (parsed.has("--player")) {
+        request.player = parsed.options.at("--player");
     }
     if (parsed.positional.empty()) {
         return std::string("no ") + firstName + " given";
@@ -134,7 +150,7 @@ ShowDescription showDescriptionOf(const FollowRequest& request) {
 
 #endif
 
-int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& request,
+int followUntilDone(Immersa& facade, Player& player, const FollowRequest& request,
                     const char* command, const std::atomic<bool>& stop, std::ostream& out,
                     std::ostream& err) {
     FollowSettings settings;
@@ -146,7 +162,7 @@ int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& reques
 #ifdef IMMERSA_ROOM_MQTT
     ShowPublisher publisher;  // outlives the follower, which may tell it of the end
 #endif
-    Follower follower(facade, mpv, settings, out, err);
+    Follower follower(facade, player, settings, out, err);
 #ifdef IMMERSA_ROOM_MQTT
     if (!request.publish.empty()) {
         std::string problem;
@@ -177,24 +193,32 @@ int followUntilDone(Immersa& facade, MpvClient& mpv, const FollowRequest& reques
 
 int runFollow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const platform::StopSignals stops;  // outlives the facade: its drivers end on every stop
-    std::string socket;
+    std::string playerText;
     FollowRequest request;
-    std::string problem = readFollowArguments(args, "SOCKET", socket, request);
+    std::string problem = readFollowArguments(args, "PLAYER", false, playerText, request);
+    PlayerAddress address;
+    if (problem.empty()) {
+        problem = readPlayerAddress(playerText, address);
+    }
     if (!problem.empty()) {
-        err << "immersa follow: " << problem << "\n" << kFollowUsage << kFollowOptionsHelp;
+        err << "immersa follow: " << terminalText(problem) << "\n"
+            << kFollowUsage << kFollowOptionsHelp;
         return kExitUsage;
     }
-    std::unique_ptr<MpvClient> mpv = MpvClient::connect(socket, 2000, problem);
-    if (mpv == nullptr) {
-        err << "immersa follow: " << problem << "\n"
-            << "  (start mpv with --input-ipc-server=" << socket << ", or use immersa watch)\n";
+    std::unique_ptr<Player> player = connectPlayer(address, 2000, problem);
+    if (player == nullptr) {
+        err << "immersa follow: " << terminalText(problem) << "\n";
+        if (address.kind == PlayerAddress::Kind::Mpv) {
+            err << "  (start mpv with --input-ipc-server=" << terminalText(address.socket)
+                << ", or use immersa watch)\n";
+        }
         return kExitCannotFollow;
     }
     std::unique_ptr<Immersa> facade = makeFollowFacade(request, "follow", err);
     if (facade == nullptr) {
         return kExitCannotFollow;
     }
-    return followUntilDone(*facade, *mpv, request, "follow", stops.requested(), out, err);
+    return followUntilDone(*facade, *player, request, "follow", stops.requested(), out, err);
 }
 
 }  // namespace immersa::tool

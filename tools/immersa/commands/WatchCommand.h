@@ -1,6 +1,6 @@
-// `immersa watch VIDEO [DESCRIPTION] [-- MPV-OPTIONS...]`: the one command a user types to watch
-// a film with its effects. Starts mpv on VIDEO with a private IPC socket, follows it as
-// `immersa follow` does, and ends when mpv ends.
+// `immersa watch [--player mpv|vlc] VIDEO [DESCRIPTION] [-- PLAYER-OPTIONS...]`: the one command
+// a user types to watch a film with its effects. Starts the player on VIDEO with a private control
+// socket, follows it as `immersa follow` does, and ends when the player ends.
 #ifndef IMMERSA_TOOLS_WATCHCOMMAND_H
 #define IMMERSA_TOOLS_WATCHCOMMAND_H
 
@@ -12,8 +12,8 @@ namespace immersa::tool {
 
 extern const char* const kWatchUsage;
 
-// args are the words after "watch". Returns the exit status: 0 when mpv ended normally, 1 when
-// mpv could not be started or ended in failure, or the description did not load, 2 on bad
+// args are the words after "watch". Returns the exit status: 0 when the player ended normally, 1
+// when it could not be started or ended in failure, or the description did not load, 2 on bad
 // arguments, 130 when interrupted.
 int runWatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

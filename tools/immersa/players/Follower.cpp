@@ -1,4 +1,5 @@
-// The follow loop: mpv's messages in, facade calls out, in the order mpv reported things.
+// The follow loop: the player's events in, facade calls out, in the order the player reported
+// things.
 #include "players/Follower.h"
 
 #include "media/SidecarDescription.h"
@@ -9,7 +10,6 @@
 
 #include <immersa/Immersa.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace immersa::tool {
@@ -24,42 +24,31 @@ constexpr double kDecoderCatchUpSeconds = 2.0;
 // Starts of the decoder that give no frame before automatic colour is given up for a video.
 constexpr int kDecoderAttempts = 3;
 
-// The properties followed, by observation id.
-const char* const kProperties[] = {"time-pos",    "pause", "seeking",       "speed",   "core-idle",
-                                   "eof-reached", "path",  "container-fps", "duration"};
-
-double monotonicSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string seconds(double value) {
     return fixedDecimal(value, 1);
 }
 
 }  // namespace
 
-Follower::Follower(Immersa& facade, MpvClient& mpv, FollowSettings settings, std::ostream& out,
+Follower::Follower(Immersa& facade, Player& player, FollowSettings settings, std::ostream& out,
                    std::ostream& err)
     : facade_(facade),
-      mpv_(mpv),
+      player_(player),
       settings_(std::move(settings)),
       out_(out),
       err_(err),
       decoder_(settings_.decoder, kColourFrameWidth, kColourFrameHeight) {
     colourWanted_ = settings_.descriptionGiven && facade_.isAutoColor();
+    clock_.setUpdatePeriod(player_.updatePeriod());
+    clock_.setPositionStep(player_.positionStep());
 }
 
 Follower::~Follower() = default;
 
 int Follower::run(const std::atomic<bool>& stop) {
-    long id = 1;
-    for (const char* name : kProperties) {
-        mpv_.observe(name, id++);
-    }
-    std::vector<MpvMessage> messages;
+    std::vector<PlayerEvent> events;
     std::vector<bool> ready;
-    bool open = true;
+    bool open = player_.start();
     // A closed output (`immersa follow ... | head -1`) ends the run like a signal does.
     const auto stopped = [&] {
         return stop || !out_ || (settings_.outputIsStandard && standardOutputClosed());
@@ -70,21 +59,20 @@ int Follower::run(const std::atomic<bool>& stop) {
         if (settings_.statusLine) {
             nextWake = std::min(nextWake, nextStatus_);
         }
-        std::vector<platform::WaitHandle> handles = {mpv_.waitHandle()};
+        nextWake = std::min(nextWake, player_.nextPoll());
+        std::vector<platform::WaitHandle> handles = player_.waitHandles();
         if (waitsForFrames()) {
             handles.push_back(decoder_.waitHandle());
         }
         const int timeoutMs = static_cast<int>(std::ceil(std::max(nextWake - now, 0.0) * 1000.0));
         platform::waitForInput(handles, timeoutMs, ready);
 
-        messages.clear();
-        open = mpv_.readMessages(messages);
-        bool reported = false;
-        for (const MpvMessage& message : messages) {
-            const double arrived = monotonicSeconds();
-            handle(message, arrived);
-            reported = reported || !message.isReply();
+        events.clear();
+        open = player_.readEvents(events, monotonicSeconds());
+        for (const PlayerEvent& event : events) {
+            handle(event, monotonicSeconds());
         }
+        const bool reported = !events.empty();
         const double afterBatch = monotonicSeconds();
         if (clock_.hasPosition() && devicesOn_ && (reported || afterBatch >= nextTick_)) {
             handOn(afterBatch);
@@ -93,79 +81,89 @@ int Follower::run(const std::atomic<bool>& stop) {
         showStatus(afterBatch, false);
     }
     switchDevices(false);
-    const bool mpvGone = !stopped();
+    const bool playerGone = !stopped();
     if (settings_.statusLine) {
         showStatus(monotonicSeconds(), true);
         writeLine(out_, "\n");
     }
     decoder_.stop();
-    summarize(mpvGone);
-    return mpvGone ? 0 : 130;
-}
-
-void Follower::handle(const MpvMessage& message, double now) {
-    const std::string& event = message.event;
-    if (event == "property-change") {
-        handleProperty(textOf(member(message.body, "name")), member(message.body, "data"), now);
-    } else if (event == "seek") {
-        clock_.reportSeekStarted();
-    } else if (event == "playback-restart") {
-        clock_.reportPlaybackRestart(now);
-        switchDevices(true);
-    } else if (event == "end-file") {
-        // Before mpv moves on or goes: the room does not keep blowing over the next title.
-        switchDevices(false);
-        decoder_.stop();
-        clock_.reportPositionUnknown();
+    if (playerGone && !player_.problem().empty()) {
+        say(err_, prefix() + terminalText(player_.problem()) + "\n");
     }
+    summarize(playerGone);
+    return playerGone ? (player_.problem().empty() ? 0 : 1) : 130;
 }
 
-void Follower::handleProperty(const std::string& name, const Json& data, double now) {
-    if (name == "time-pos") {
-        if (data.is_number()) {
-            clock_.reportPosition(data.get<double>(), now);
-        } else {
+void Follower::handle(const PlayerEvent& event, double now) {
+    using Kind = PlayerEvent::Kind;
+    switch (event.kind) {
+        case Kind::Position:
+            clock_.reportPosition(event.number, now);
+            break;
+        case Kind::PositionUnknown:
             clock_.reportPositionUnknown();
-        }
-    } else if (name == "pause" && data.is_boolean()) {
-        clock_.reportPause(data.get<bool>(), now);
-        paused_ = data.get<bool>();
-    } else if (name == "seeking" && data.is_boolean() && !data.get<bool>() && clock_.seeking()) {
-        // mpv's playback-restart event says the same just before; this only makes sure a seek
-        // never holds the time for good
-        clock_.reportPlaybackRestart(now);
-    } else if (name == "speed" && data.is_number()) {
-        clock_.reportSpeed(data.get<double>(), now);
-    } else if (name == "core-idle" && data.is_boolean()) {
-        clock_.reportIdle(data.get<bool>(), now);
-    } else if (name == "eof-reached" && data.is_boolean() && data.get<bool>()) {
-        switchDevices(false);
-    } else if (name == "path" && data.is_string()) {
-        startFile(textOf(data));
-    } else if (name == "container-fps") {
-        fps_ = data.is_number() && data.get<double>() > 0 ? data.get<double>() : 0.0;
-        clock_.reportFrameRate(fps_);
-    } else if (name == "duration" && data.is_number()) {
-        facade_.setVideoLength(data.get<double>());
+            break;
+        case Kind::Pause:
+            clock_.reportPause(event.flag, now);
+            paused_ = event.flag;
+            break;
+        case Kind::Idle:
+            clock_.reportIdle(event.flag, now);
+            break;
+        case Kind::Speed:
+            clock_.reportSpeed(event.number, now);
+            break;
+        case Kind::SeekStarted:
+            clock_.reportSeekStarted();
+            break;
+        case Kind::SeekEnded:
+            if (clock_.seeking()) {
+                clock_.reportPlaybackRestart(now);
+            }
+            break;
+        case Kind::PlaybackRestart:
+            clock_.reportPlaybackRestart(now);
+            switchDevices(true);
+            break;
+        case Kind::File:
+            startFile(event.text);
+            break;
+        case Kind::FrameRate:
+            fps_ = event.number > 0 ? event.number : 0.0;
+            clock_.reportFrameRate(fps_);
+            break;
+        case Kind::Duration:
+            facade_.setVideoLength(event.number);
+            break;
+        case Kind::EndReached:
+            switchDevices(false);
+            break;
+        case Kind::FileEnded:
+            // Before the player moves on or goes: the room does not keep blowing over the next
+            // title.
+            switchDevices(false);
+            decoder_.stop();
+            clock_.reportPositionUnknown();
+            break;
     }
 }
 
-void Follower::startFile(const std::string& mpvPath) {
+void Follower::startFile(const std::string& playerPath) {
     clock_.reportNewFile();
     decoder_.stop();
     decoderFailures_ = 0;
     lastColourFrame_ = -1;
-    const std::string local = localVideoPath(mpvPath, mpv_.workingDirectory());
-    video_ = local.empty() ? mpvPath : local;
+    const std::string local = localVideoPath(playerPath, player_.workingDirectory());
+    video_ = local.empty() ? playerPath : local;
     if (settings_.descriptionGiven) {
-        say(out_, "Following mpv: " + terminalText(mpvPath) + "\n");
+        say(out_, following() + terminalText(playerPath) + "\n");
         return;
     }
     if (local.empty()) {
-        say(err_, prefix() + terminalText(mpvPath) +
+        say(err_, prefix() + terminalText(playerPath) +
                       " is no local file, so no description lies beside it; no effects for it\n");
         clearEffects();
-        say(out_, "Following mpv: " + terminalText(mpvPath) + " without effects\n");
+        say(out_, following() + terminalText(playerPath) + " without effects\n");
         return;
     }
     loadSidecar(local);
@@ -180,7 +178,7 @@ void Follower::loadSidecar(const std::string& video) {
                       terminalText(names[0]) + ", " + terminalText(names[1]) + " and " +
                       terminalText(names[2]) + "); no effects for it\n");
         clearEffects();
-        say(out_, "Following mpv: " + shownVideo + " without effects\n");
+        say(out_, following() + shownVideo + " without effects\n");
         return;
     }
     const int loaded = sidecar.preload ? facade_.loadWithPreLoader(sidecar.path.c_str())
@@ -189,11 +187,11 @@ void Follower::loadSidecar(const std::string& video) {
         say(err_, prefix() + "no effects could be loaded from " + terminalText(sidecar.path) +
                       "; no effects for " + shownVideo + "\n");
         clearEffects();
-        say(out_, "Following mpv: " + shownVideo + " without effects\n");
+        say(out_, following() + shownVideo + " without effects\n");
         return;
     }
     colourWanted_ = facade_.isAutoColor();
-    say(out_, "Following mpv: " + shownVideo + " with " + terminalText(sidecar.path) +
+    say(out_, following() + shownVideo + " with " + terminalText(sidecar.path) +
                   (colourWanted_ ? " (automatic colour)" : "") + "\n");
 }
 
@@ -311,6 +309,10 @@ void Follower::reportDeviceErrors() {
     }
 }
 
+std::string Follower::following() const {
+    return std::string("Following ") + player_.name() + ": ";
+}
+
 std::string Follower::prefix() const {
     return "immersa " + settings_.command + ": ";
 }
@@ -341,10 +343,10 @@ void Follower::showStatus(double now, bool force) {
     writeLine(out_, line + "\033[K");
 }
 
-void Follower::summarize(bool mpvGone) {
-    writeLine(out_, (mpvGone ? "mpv has gone: " : "Stopped: ") + std::to_string(ticks_) +
-                        " times handed on, effects played at " + std::to_string(ticksThatPlayed_) +
-                        " of them\n");
+void Follower::summarize(bool playerGone) {
+    writeLine(out_, (playerGone ? std::string(player_.name()) + " has gone: " : "Stopped: ") +
+                        std::to_string(ticks_) + " times handed on, effects played at " +
+                        std::to_string(ticksThatPlayed_) + " of them\n");
     if (framesTaken_ + framesDropped_ > 0) {
         writeLine(out_, "Frames: " + std::to_string(framesTaken_) + " taken, " +
                             std::to_string(framesDropped_) + " dropped\n");

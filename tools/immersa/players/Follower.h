@@ -1,14 +1,15 @@
-// Following a running mpv: the loop that turns mpv's events into calls on an Immersa facade. It
-// waits on mpv's socket (and on the colour decoder's pipe), never polls mpv, hands the facade a
-// media time whenever mpv reports one and at least ten times a second, finds the description
-// beside each video mpv plays (unless one was given), and switches the room off when the video
-// ends or mpv goes away. One thread: the caller's.
+// Following a running player: the loop that turns the player's events into calls on an Immersa
+// facade. It waits on the player's connection (and on the colour decoder's pipe), polls only a
+// player that reports nothing on its own, hands the facade a media time whenever the player reports
+// one and at least ten times a second, finds the description beside each video the player plays
+// (unless one was given), and switches the room off when the video ends or the player goes away.
+// One thread: the caller's.
 #ifndef IMMERSA_TOOLS_FOLLOWER_H
 #define IMMERSA_TOOLS_FOLLOWER_H
 
 #include "media/FrameDecoder.h"
 #include "players/MediaClock.h"
-#include "players/mpv/MpvClient.h"
+#include "players/Player.h"
 
 #include <atomic>
 #include <functional>
@@ -41,14 +42,14 @@ struct FollowSettings {
 
 class Follower {
   public:
-    Follower(Immersa& facade, MpvClient& mpv, FollowSettings settings, std::ostream& out,
+    Follower(Immersa& facade, Player& player, FollowSettings settings, std::ostream& out,
              std::ostream& err);
     ~Follower();
     Follower(const Follower&) = delete;
     Follower& operator=(const Follower&) = delete;
 
     // Called with every media time handed to the facade (before the offset), and whether it was
-    // a jump. For measuring how closely the follower keeps to mpv.
+    // a jump. For measuring how closely the follower keeps to the player.
     using HandOffObserver = std::function<void(double mediaTime, bool jump)>;
     void observeHandOffs(HandOffObserver observer) { observer_ = std::move(observer); }
 
@@ -64,22 +65,23 @@ class Follower {
     using ShowObserver = std::function<void(const ShowState& state)>;
     void observeShow(ShowObserver observer) { showObserver_ = std::move(observer); }
 
-    // Follows until mpv closes its socket (0), or stop turns true or the output cannot be written
-    // any more (130). Every device is off when it returns.
+    // Follows until the player closes its connection (0; 1 when it ended with a problem, such as
+    // a reply cut off), or stop turns true or the output cannot be written any more (130). Every
+    // device is off when it returns.
     int run(const std::atomic<bool>& stop);
 
   private:
-    void handle(const MpvMessage& message, double now);
-    void handleProperty(const std::string& name, const Json& data, double now);
-    void startFile(const std::string& mpvPath);
+    void handle(const PlayerEvent& event, double now);
+    void startFile(const std::string& playerPath);
     void loadSidecar(const std::string& video);
     void clearEffects();
     void handOn(double now);
     void pumpColour();
     void restartDecoder(long frame);
-    // The frame mpv shows, by its last reported position; -1 before any (or without a frame rate).
+    // The frame the player shows, by its last reported position; -1 before any (or without a frame
+    // rate).
     long wantedFrame() const;
-    // Automatic colour still needs the frame mpv shows; and needs the decoder for it.
+    // Automatic colour still needs the frame the player shows; and needs the decoder for it.
     bool colourDue() const;
     bool waitsForFrames() const;
     void switchDevices(bool on);
@@ -87,11 +89,12 @@ class Follower {
     // Writes line (ending in "\n") to stream in one piece, above the status line.
     void say(std::ostream& stream, const std::string& line);
     std::string prefix() const;
+    std::string following() const;
     void showStatus(double now, bool force);
-    void summarize(bool mpvGone);
+    void summarize(bool playerGone);
 
     Immersa& facade_;
-    MpvClient& mpv_;
+    Player& player_;
     FollowSettings settings_;
     std::ostream& out_;
     std::ostream& err_;

@@ -6,32 +6,69 @@
 
 namespace immersa::tool {
 
+namespace {
+
+// A coarse player's report may lie this far below the step it names (its own rounding, our poll).
+constexpr double kReportJitterSeconds = 0.05;
+
+}  // namespace
+
 double MediaClock::runOnLimit() const {
-    return std::max(kShortestRunOn, 1.5 * framePeriod_);
+    return std::max({kShortestRunOn, 1.5 * framePeriod_, positionStep_ + updatePeriod_ * speed_});
 }
 
 double MediaClock::expected(double now) const {
     if (!advancing()) {
         return position_;
     }
-    return position_ + std::min(std::max(now - reportedAt_, 0.0) * speed_, runOnLimit());
+    // Runs on at most the limit past the last report that agreed with it.
+    const double confirmed = std::max(confirmedAt_ - reportedAt_, 0.0) * speed_;
+    return position_ +
+           std::min(std::max(now - reportedAt_, 0.0) * speed_, confirmed + runOnLimit());
+}
+
+void MediaClock::anchor(double position, double now) {
+    position_ = position;
+    reportedAt_ = now;
+    confirmedAt_ = now;
 }
 
 void MediaClock::rebase(double now) {
-    if (advancing()) {
-        position_ = expected(now);
-    }
-    reportedAt_ = now;
+    anchor(advancing() ? expected(now) : position_, now);
 }
 
-void MediaClock::reportPosition(double position, double now) {
-    if (known_ && !seeking_ && !jumpDue_ &&
-        std::fabs(position - expected(now)) > std::max(kJumpSeconds, runOnLimit())) {
+void MediaClock::reportPosition(double position, double now, bool exact) {
+    const bool following = known_ && !seeking_ && !jumpDue_;
+    known_ = true;
+    if (positionStep_ > 0.0 && following && exact) {
+        if (std::fabs(expected(now) - position) > kJumpSeconds) {
+            jumpDue_ = true;
+        }
+        anchor(position, now);
+        return;
+    }
+    if (positionStep_ > 0.0 && following) {
+        const double time = expected(now);
+        const double lowest = position - kReportJitterSeconds;
+        const double highest = position + positionStep_ + updatePeriod_ * speed_;
+        if (time >= lowest && time <= highest) {
+            confirmedAt_ = now;
+            return;
+        }
+        if (time < lowest - kJumpSeconds || time > highest + kJumpSeconds) {
+            jumpDue_ = true;
+            anchor(position, now);
+            return;
+        }
+        anchor(time < lowest ? position : highest, now);
+        return;
+    }
+    // Against the time run on, capped: a player that stalled (Kodi answers nothing while it
+    // seeks) comes back with a time the cap has held, not a jump.
+    if (following && std::fabs(position - expected(now)) > std::max(kJumpSeconds, runOnLimit())) {
         jumpDue_ = true;
     }
-    known_ = true;
-    position_ = position;
-    reportedAt_ = now;
+    anchor(position, now);
 }
 
 void MediaClock::reportPositionUnknown() {
@@ -40,16 +77,21 @@ void MediaClock::reportPositionUnknown() {
 }
 
 void MediaClock::reportPause(bool paused, double now) {
-    // A pause freezes the picture mpv shows: the reported position, not the extrapolation.
+    // A pause freezes the picture mpv shows: the reported position, not the extrapolation. A
+    // coarse player's last report lies up to its update period back, so there the time run on
+    // to is the better guess (and the time already handed on needs no holding back).
+    if (paused && !paused_ && updatePeriod_ > 0.0) {
+        position_ = expected(now);
+    }
     if (!paused) {
-        reportedAt_ = now;
+        anchor(position_, now);
     }
     paused_ = paused;
 }
 
 void MediaClock::reportIdle(bool idle, double now) {
     if (!idle) {
-        reportedAt_ = now;
+        anchor(position_, now);
     }
     idle_ = idle;
 }
@@ -67,6 +109,14 @@ void MediaClock::reportFrameRate(double framesPerSecond) {
         framesPerSecond > 0.0 && std::isfinite(framesPerSecond) ? 1.0 / framesPerSecond : 0.0;
 }
 
+void MediaClock::setUpdatePeriod(double seconds) {
+    updatePeriod_ = seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0;
+}
+
+void MediaClock::setPositionStep(double seconds) {
+    positionStep_ = seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0;
+}
+
 void MediaClock::reportSeekStarted() {
     seeking_ = true;
     jumpDue_ = true;
@@ -74,7 +124,7 @@ void MediaClock::reportSeekStarted() {
 
 void MediaClock::reportPlaybackRestart(double now) {
     seeking_ = false;
-    reportedAt_ = now;
+    anchor(position_, now);
 }
 
 void MediaClock::reportNewFile() {

@@ -2,6 +2,8 @@
 // SIGPIPE.
 #include "../LocalSocket.h"
 
+#include "StreamDescriptor.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,35 +45,11 @@ LocalSocket::~LocalSocket() {
 }
 
 bool LocalSocket::sendAll(const std::string& bytes) {
-    const int fd = static_cast<int>(handle_);
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd writable{fd, POLLOUT, 0};
-            if (poll(&writable, 1, 1000) == 0) {
-                return false;  // a peer that reads nothing for a second is gone for us
-            }
-        } else if (!(n < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
+    return sendAllTo(static_cast<int>(handle_), bytes);
 }
 
 ReadCount LocalSocket::readSome(char* buffer, std::size_t capacity) {
-    while (true) {
-        const ssize_t n = recv(static_cast<int>(handle_), buffer, capacity, 0);
-        if (n > 0) {
-            return n;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : kReadEnded;
-    }
+    return readSomeFrom(static_cast<int>(handle_), buffer, capacity);
 }
 
 PrivateSocketPath::PrivateSocketPath() {

@@ -55,7 +55,7 @@ void MpvClient::takeLines(std::vector<MpvMessage>& messages, bool& sawGarbage) {
     std::size_t start = 0;
     for (std::size_t end; (end = received_.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        Json value = readMpvLine(std::string_view(received_).substr(start, end - start));
+        Json value = readPlayerJson(std::string_view(received_).substr(start, end - start));
         if (!value.is_object()) {
             sawGarbage = true;
             continue;

@@ -6,7 +6,7 @@
 #define IMMERSA_TOOLS_MPVCLIENT_H
 
 #include "platform/LocalSocket.h"
-#include "players/mpv/MpvJson.h"
+#include "players/PlayerJson.h"
 
 #include <memory>
 #include <string>

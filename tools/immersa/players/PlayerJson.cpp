@@ -1,6 +1,6 @@
-// mpv's lines through nlohmann-json's parser, into a builder of ours that bounds the depth and
+// Players' JSON through nlohmann-json's parser, into a builder of ours that bounds the depth and
 // gives the bytes that are not UTF-8 back to the strings.
-#include "players/mpv/MpvJson.h"
+#include "players/PlayerJson.h"
 
 #include "text/Utf8.h"
 
@@ -143,7 +143,7 @@ class BoundedBuilder {
         return true;
     }
     bool open(Json&& container) {
-        if (open_.size() >= static_cast<std::size_t>(kMaxMpvJsonDepth)) {
+        if (open_.size() >= static_cast<std::size_t>(kMaxPlayerJsonDepth)) {
             return false;
         }
         open_.push_back(place(std::move(container)));
@@ -161,7 +161,7 @@ class BoundedBuilder {
 
 }  // namespace
 
-Json readMpvLine(std::string_view line) {
+Json readPlayerJson(std::string_view line) {
     const std::size_t first = firstNeedingStandIn(line);
     const std::string rewritten = first == std::string_view::npos ? "" : withStandIns(line, first);
     const std::string_view text = first == std::string_view::npos ? line : rewritten;
@@ -185,6 +185,10 @@ const Json& member(const Json& value, std::string_view name) {
 const std::string& textOf(const Json& value) {
     static const std::string none;
     return value.is_string() ? value.get_ref<const std::string&>() : none;
+}
+
+double numberOf(const Json& value, double otherwise) {
+    return value.is_number() ? value.get<double>() : otherwise;
 }
 
 }  // namespace immersa::tool
