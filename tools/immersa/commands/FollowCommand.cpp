@@ -14,6 +14,7 @@
 #include "text/TerminalText.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace immersa::tool {
@@ -112,6 +113,9 @@ std::unique_ptr<Immersa> makeFollowFacade(const FollowRequest& request, const ch
     if (!request.descriptionGiven()) {
         return facade;
     }
+    nameTheDescriptionForDrivers(
+        request.url.empty() ? std::filesystem::path(request.description).filename().string()
+                            : request.name);
     const int loaded =
         request.url.empty()
             ? facade->loadSEMFromDisk(request.description.c_str())

@@ -9,6 +9,7 @@
 #include "platform/OwnProgram.h"
 #include "platform/StopSignals.h"
 #include "platform/Terminal.h"
+#include "players/Follower.h"
 #include "text/NumberText.h"
 #include "text/TerminalText.h"
 
@@ -189,12 +190,9 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // A closed output (`immersa play ... | head -1`) ends the play like a signal does.
     const auto interrupted = [&] { return stops.requested() || !out || standardOutputClosed(); };
 
-    // Drivers receive effects only: the description's name goes to those that show it (the room's
-    // view) through the environment, before the load hands them the effects.
-    platform::setEnvironmentVariable("IMMERSA_DESCRIPTION",
-                                     options.url.empty()
-                                         ? std::filesystem::path(options.path).filename().string()
-                                         : options.name);
+    nameTheDescriptionForDrivers(options.url.empty()
+                                     ? std::filesystem::path(options.path).filename().string()
+                                     : options.name);
     // Automatic colour is the description's to ask for; the frame size is fixed from here on.
     Immersa facade(options.threaded, false, false, options.frameWidth, options.frameHeight);
     const int loaded =

@@ -3,6 +3,7 @@
 #include "players/Follower.h"
 
 #include "media/SidecarDescription.h"
+#include "platform/OwnProgram.h"
 #include "platform/Terminal.h"
 #include "platform/WaitHandle.h"
 #include "text/NumberText.h"
@@ -11,6 +12,7 @@
 #include <immersa/Immersa.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace immersa::tool {
 
@@ -29,6 +31,10 @@ std::string seconds(double value) {
 }
 
 }  // namespace
+
+void nameTheDescriptionForDrivers(const std::string& name) {
+    platform::setEnvironmentVariable("IMMERSA_DESCRIPTION", name);
+}
 
 Follower::Follower(Immersa& facade, Player& player, FollowSettings settings, std::ostream& out,
                    std::ostream& err)
@@ -181,6 +187,7 @@ void Follower::loadSidecar(const std::string& video) {
         say(out_, following() + shownVideo + " without effects\n");
         return;
     }
+    nameTheDescriptionForDrivers(std::filesystem::path(sidecar.path).filename().string());
     const int loaded = sidecar.preload ? facade_.loadWithPreLoader(sidecar.path.c_str())
                                        : facade_.loadSEMFromDisk(sidecar.path.c_str());
     if (loaded != 0) {

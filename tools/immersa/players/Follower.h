@@ -20,6 +20,11 @@ class Immersa;
 
 namespace immersa::tool {
 
+// Drivers receive effects only: the description's name (a file's name, or the name on a server)
+// reaches those that show it (the room's view) through the environment, set before the load
+// hands them the effects.
+void nameTheDescriptionForDrivers(const std::string& name);
+
 // The frame size automatic colour works on: the frames are scaled down to it, whatever the video.
 constexpr unsigned int kColourFrameWidth = 160;
 constexpr unsigned int kColourFrameHeight = 90;
