@@ -2,8 +2,6 @@
 // rendered and sent, and the protocol may follow them with a synchronisation packet.
 #include "DmxOutput.h"
 
-#include "MessageText.h"
-
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -11,66 +9,23 @@
 
 namespace room {
 
-bool SharedUdpSocket::open(std::string& error) {
-    if (sender_ == nullptr) {
-        sender_ = openUdpSender(error);
-    }
-    return sender_ != nullptr;
-}
-
 DmxOutput::DmxOutput(const Patch& patch, std::vector<std::size_t> outputs, std::string patchName,
                      std::shared_ptr<SharedUdpSocket> socket, ProblemSink problems)
-    : patch_(patch),
-      patchName_(std::move(patchName)),
-      socket_(std::move(socket)),
-      problems_(std::move(problems)) {
-    std::vector<std::string> hosts;
-    for (std::size_t index : outputs) {
-        Destination destination;
-        destination.output = patch.outputs[index];
-        destination.fixtures = fixturesOn(patch, index);
-        hosts.push_back(destination.output.host);
-        destinations_.push_back(std::move(destination));
-    }
-    lookups_ = std::make_unique<HostLookups>(std::move(hosts));
-}
+    : destinations_(patch, outputs, std::move(patchName), "the room sends nothing on this output",
+                    std::move(socket), std::move(problems)),
+      patch_(patch) {}
 
 bool DmxOutput::open(std::string& error) {
-    if (!socket_->open(error)) {
-        return false;
-    }
-    // destinations_[i].output never changes after construction: read on the resolver thread.
-    lookups_->start([this](std::size_t i, const std::string& reason) {
-        const Output& output = destinations_[i].output;
-        problems_(hostNotFound(patchName_, output.name, output.host, reason,
-                               "the room sends nothing on this output"));
-    });
-    return true;
-}
-
-bool DmxOutput::ready(std::size_t index) {
-    Destination& destination = destinations_[index];
-    if (!destination.known) {
-        destination.known = lookups_->known(index, destination.address);
-    }
-    return destination.known;
+    return destinations_.open(error);
 }
 
 bool DmxOutput::sendPacket(Destination& destination, const std::uint8_t* bytes, std::size_t size) {
-    return sendPacketTo(destination, destination.address, bytes, size);
+    return destinations_.send(destination, destination.address, bytes, size);
 }
 
 bool DmxOutput::sendPacketTo(Destination& destination, const Ipv4Address& address,
                              const std::uint8_t* bytes, std::size_t size) {
-    std::string error;
-    if (socket_->sender().send(address, destination.output.port, bytes, size, error)) {
-        return true;
-    }
-    if (!destination.reported) {
-        destination.reported = true;
-        problems_("output " + quoted(destination.output.name) + ": cannot send: " + error);
-    }
-    return false;
+    return destinations_.send(destination, address, bytes, size);
 }
 
 void DmxOutput::begin(double now) {

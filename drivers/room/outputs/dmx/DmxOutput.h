@@ -9,24 +9,13 @@
 
 #include "DmxUniverse.h"
 #include "RoomOutput.h"
-#include "net/HostLookups.h"
-#include "net/UdpSender.h"
+#include "net/UdpDestinations.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace room {
-
-// One socket that every DMX output of a driver sends from, opened by the first that needs it.
-class SharedUdpSocket {
-  public:
-    bool open(std::string& error);
-    UdpSender& sender() { return *sender_; }
-
-  private:
-    std::unique_ptr<UdpSender> sender_;
-};
 
 class DmxOutput : public RoomOutput {
   public:
@@ -47,15 +36,10 @@ class DmxOutput : public RoomOutput {
     void end() override;
 
   protected:
-    struct Destination {
-        Output output;
-        Ipv4Address address;  // the frame thread's copy, valid once known is set
-        bool known = false;
+    struct Destination : UdpDestination {
         std::uint8_t sequence = 0;
         bool fresh = true;  // nothing sent yet in this run
-        bool reported = false;
         double nextDue = 0.0;
-        std::vector<std::size_t> fixtures;  // the fixtures patched on this universe
     };
 
     // One universe's data packet (or packets) to its destination.
@@ -73,19 +57,15 @@ class DmxOutput : public RoomOutput {
     bool sendPacketTo(Destination& destination, const Ipv4Address& address,
                       const std::uint8_t* bytes, std::size_t size);
     // The destination's address is known (looked up by now).
-    bool ready(std::size_t index);
+    bool ready(std::size_t index) { return destinations_.ready(index); }
 
-    std::vector<Destination> destinations_;
+    UdpDestinations<Destination> destinations_;
 
   private:
     void sendZeros();
 
     const Patch& patch_;
-    std::string patchName_;
-    std::shared_ptr<SharedUdpSocket> socket_;
-    ProblemSink problems_;
     std::vector<std::size_t> sent_;
-    std::unique_ptr<HostLookups> lookups_;  // per destination
 };
 
 }  // namespace room

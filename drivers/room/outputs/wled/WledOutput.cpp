@@ -1,7 +1,6 @@
 // Strips at their own rates from the one frame loop; the packets of a frame go out together.
 #include "WledOutput.h"
 
-#include "MessageText.h"
 #include "WledPackets.h"
 
 #include <algorithm>
@@ -37,39 +36,11 @@ void renderStrip(const Patch& patch, const Frame& frame, const std::vector<std::
 WledOutput::WledOutput(const Patch& patch, std::vector<std::size_t> outputs, std::string patchName,
                        std::shared_ptr<SharedUdpSocket> socket, ProblemSink problems)
     : patch_(patch),
-      patchName_(std::move(patchName)),
-      socket_(std::move(socket)),
-      problems_(std::move(problems)) {
-    std::vector<std::string> hosts;
-    for (std::size_t index : outputs) {
-        Strip strip;
-        strip.output = patch.outputs[index];
-        strip.fixtures = fixturesOn(patch, index);
-        hosts.push_back(strip.output.host);
-        strips_.push_back(std::move(strip));
-    }
-    lookups_ = std::make_unique<HostLookups>(std::move(hosts));
-}
+      strips_(patch, outputs, std::move(patchName), "the room sends nothing to this strip",
+              std::move(socket), std::move(problems)) {}
 
 bool WledOutput::open(std::string& error) {
-    if (!socket_->open(error)) {
-        return false;
-    }
-    // strips_[i].output never changes after construction: read on the resolver thread.
-    lookups_->start([this](std::size_t i, const std::string& reason) {
-        const Output& output = strips_[i].output;
-        problems_(hostNotFound(patchName_, output.name, output.host, reason,
-                               "the room sends nothing to this strip"));
-    });
-    return true;
-}
-
-bool WledOutput::ready(std::size_t index) {
-    Strip& strip = strips_[index];
-    if (!strip.known) {
-        strip.known = lookups_->known(index, strip.address);
-    }
-    return strip.known;
+    return strips_.open(error);
 }
 
 void WledOutput::sendStrip(Strip& strip) {
@@ -79,13 +50,7 @@ void WledOutput::sendStrip(Strip& strip) {
             : wledRealtimePackets(strip.rgb,
                                   static_cast<std::uint8_t>(strip.output.wled.timeoutSeconds));
     for (const Packet& packet : packets) {
-        std::string error;
-        if (!socket_->sender().send(strip.address, strip.output.port, packet.data(), packet.size(),
-                                    error) &&
-            !strip.reported) {
-            strip.reported = true;
-            problems_("output " + quoted(strip.output.name) + ": cannot send: " + error);
-        }
+        strips_.send(strip, strip.address, packet.data(), packet.size());
     }
 }
 
@@ -110,7 +75,7 @@ void WledOutput::send(const Frame& frame) {
         if (strip.nextDue > frame.now) {
             continue;
         }
-        if (ready(i)) {
+        if (strips_.ready(i)) {
             renderStrip(patch_, frame, strip.fixtures, strip.output.wled.pixels, strip.rgb);
             sendStrip(strip);
         }
@@ -126,7 +91,7 @@ void WledOutput::end() {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         for (std::size_t i = 0; i < strips_.size(); ++i) {
-            if (ready(i)) {
+            if (strips_.ready(i)) {
                 strips_[i].rgb.assign(3 * static_cast<std::size_t>(strips_[i].output.wled.pixels),
                                       0);
                 sendStrip(strips_[i]);

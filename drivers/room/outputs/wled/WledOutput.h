@@ -9,9 +9,7 @@
 #include "Frame.h"
 #include "Patch.h"
 #include "RoomOutput.h"
-#include "dmx/DmxOutput.h"
-#include "net/HostLookups.h"
-#include "net/UdpSender.h"
+#include "net/UdpDestinations.h"
 
 #include <memory>
 #include <string>
@@ -41,26 +39,16 @@ class WledOutput : public RoomOutput {
     void end() override;
 
   private:
-    struct Strip {
-        Output output;
-        std::vector<std::size_t> fixtures;
-        Ipv4Address address;  // the frame thread's copy, valid once known
-        bool known = false;
-        bool reported = false;
+    struct Strip : UdpDestination {
         std::uint8_t sequence = 0;
         double nextDue = 0.0;
         std::vector<std::uint8_t> rgb;
     };
 
-    bool ready(std::size_t index);
     void sendStrip(Strip& strip);
 
     const Patch& patch_;
-    std::string patchName_;
-    std::shared_ptr<SharedUdpSocket> socket_;
-    ProblemSink problems_;
-    std::vector<Strip> strips_;
-    std::unique_ptr<HostLookups> lookups_;  // per strip
+    UdpDestinations<Strip> strips_;
 };
 
 }  // namespace room
