@@ -57,6 +57,15 @@ std::string patchPath() {
 }  // namespace
 
 DeviceInterface* immersa::drivers::makeDriver(std::vector<EffectEntry*> effects) {
+    std::string module;
+    if (immersa::drivers::findOwnModule(module) &&
+        std::filesystem::path(module).stem().string() == "dmx") {
+        std::cerr << "room: " + room::escaped(module) +
+                         " is the room driver under its former name; name room" +
+                         std::filesystem::path(module).extension().string() +
+                         " in plugins.csv instead\n"
+                  << std::flush;
+    }
     const std::string path = patchPath();
     std::cerr << "room: the patch is " + room::escaped(path) + "\n" << std::flush;
     return new room::RoomDriver(path, std::move(effects));

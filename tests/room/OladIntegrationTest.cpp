@@ -310,6 +310,37 @@ TEST(RoomPluginTest, APatchMistakeReachesTheHostOnceAndPlayingGoesOn) {
     EXPECT_EQ(messages.text(), "room: the patch is " + broken + "\nroom: " + expected + "\n");
 }
 
+// No olad needed: a room set up before the driver was renamed (its list names dmx.so, its patch
+// is dmx-patch.json) plays on after an upgrade, and is told once what to rename.
+TEST(RoomPluginTest, ARoomSetUpUnderTheFormerNamesPlaysOn) {
+    InstallationFolder folder;
+    folder.addPlugin(IMMERSA_FORMER_PLUGIN_PATH);
+    folder.writePluginList("dmx.so;1;");
+    std::ofstream(folder.path() + "/dmx-patch.json") << examplePatch({});
+    ScopedEnvironment installation{"IMMERSA", folder.path()};
+    ScopedEnvironment noRoom = ScopedEnvironment::unset("IMMERSA_ROOM");
+    ScopedEnvironment noPatch = ScopedEnvironment::unset("IMMERSA_DMX_PATCH");
+    TempDirectory elsewhere;
+    ScopedWorkingDirectory inElsewhere{elsewhere.path()};
+
+    StderrCapture messages;
+    StdoutCapture quiet;
+    {
+        Immersa facade(false, false, false, 64, 48);
+        ASSERT_EQ(facade.loadSEMFromDisk((kExamples + "/storm-scene.xml").c_str()), 0);
+        _pair errors{};
+        facade.getDeviceErrorMessages(errors);
+        EXPECT_EQ(errors.messageCount, 0);
+    }
+    const std::string module = folder.path() + "/plugins/dmx.so";
+    EXPECT_EQ(
+        messages.text().substr(0, messages.text().find('\n', messages.text().find('\n') + 1) + 1),
+        "room: " + module +
+            " is the room driver under its former name; name room.so in plugins.csv "
+            "instead\nroom: the patch is " +
+            folder.path() + "/dmx-patch.json\n");
+}
+
 const Variant kE131Unicast{"E131Unicast", "e131", "127.0.0.1", {}};
 const Variant kE131Multicast{"E131Multicast",
                              "e131",
