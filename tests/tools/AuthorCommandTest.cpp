@@ -144,6 +144,9 @@ TEST_F(AuthorCommand, FindsEveryEventWhereItIsAndNothingElse) {
 
     const ProcessResult check = immersa({"check", "--video-length", "20", description});
     EXPECT_EQ(check.exitStatus, 0) << check.out;
+    // Its flash and its colour changes stay within the photosensitive rule.
+    const ProcessResult audit = immersa({"analyze", "--flashes", description});
+    EXPECT_EQ(audit.exitStatus, 0) << audit.out;
 
     // It plays: through the simulator and the room engine, without a word from either.
     immersa::test::InstallationFolder installation;
