@@ -2,6 +2,7 @@
 // events.
 #include "players/kodi/KodiPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace immersa::tool {
@@ -245,14 +246,17 @@ void KodiPlayer::takeProperties(const Json& result, std::vector<PlayerEvent>& ev
         return;  // between two videos, or past the end: Kodi answers with a time of 0
     }
     // Player.OnSeek comes before the player has landed: until it has, Kodi still answers with
-    // about the time before the seek; where it lands may be a keyframe away from the seek's time.
-    // The first answer away from the old time (run on since) is the landing (at the latest after a
-    // while).
+    // about the time before the seek, held where the seek began or run on since (both seen, the
+    // first on a loaded machine); where it lands may be a keyframe away from the seek's time. The
+    // first answer near the target or away from the old times is the landing (at the latest after
+    // a while).
     if (seekTarget_ >= 0.0) {
         const double now = monotonicSeconds();
         const double oldTime =
             seekFrom_ + (paused_ ? 0.0 : (now - (seekDeadline_ - kLandingSeconds)) * speed_);
-        const bool stale = std::fabs(time - oldTime) < kLandedSeconds &&
+        const bool amongOldTimes = time > std::min(seekFrom_, oldTime) - kLandedSeconds &&
+                                   time < std::max(seekFrom_, oldTime) + kLandedSeconds;
+        const bool stale = amongOldTimes && std::fabs(time - seekTarget_) >= kLandedSeconds &&
                            std::fabs(seekTarget_ - seekFrom_) >= kLandedSeconds;
         if (stale && now < seekDeadline_) {
             return;
