@@ -92,7 +92,13 @@ void runFollowScenario(InProcessFollower& follower, PlayerControls& controls,
         << "the seek made while paused did not arrive";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const double holdFrom = monotonicSeconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Where the paused player itself says it is: a loaded Kodi lands a paused seek a frame or
+    // two past the time asked for.
+    double pausedAt = -1.0;
+    double pausedRate = 0.0;
+    controls.where(pausedAt, pausedRate);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const double holdTo = monotonicSeconds();
 
     mark(true);
@@ -140,7 +146,8 @@ void runFollowScenario(InProcessFollower& follower, PlayerControls& controls,
     }
     EXPECT_GE(held.size(), 4u) << "the time is not handed on while paused";
     if (!held.empty()) {
-        EXPECT_NEAR(held.front(), 3.0, 0.05);
+        EXPECT_NEAR(pausedAt, 3.0, 0.3) << "the player did not land near the paused seek";
+        EXPECT_NEAR(held.front(), pausedAt, 0.05);
         EXPECT_EQ(std::count(held.begin(), held.end(), held.front()),
                   static_cast<long>(held.size()))
             << "the time moved while paused";
