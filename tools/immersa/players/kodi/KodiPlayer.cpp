@@ -223,8 +223,8 @@ void KodiPlayer::playerStarted(long playerId, std::vector<PlayerEvent>& events) 
 void KodiPlayer::takeProperties(const Json& result, std::vector<PlayerEvent>& events) {
     using Kind = PlayerEvent::Kind;
     const double speed = numberOf(member(result, "speed"), speed_);
-    // Kodi's speed is 0 while paused.
-    const bool paused = speed == 0.0;
+    // Kodi's speed is 0 while paused; until a notification has said so, the speed tells.
+    const bool paused = pauseNotified_ ? paused_ : speed == 0.0;
     if (paused != paused_) {
         events.push_back(playerEvent(Kind::Pause, 0.0, paused));
         if (!paused) {
@@ -281,13 +281,16 @@ void KodiPlayer::takeNotification(const std::string& method, const Json& data,
     if (method == "Player.OnPlay") {
         playerStarted(static_cast<long>(numberOf(member(player, "playerid"), -1)), events);
     } else if (method == "Player.OnAVStart") {
+        pauseNotified_ = true;
         paused_ = false;
         events.push_back(playerEvent(Kind::Pause, 0.0, false));
         events.push_back(playerEvent(Kind::PlaybackRestart));
     } else if (method == "Player.OnPause") {
+        pauseNotified_ = true;
         paused_ = true;
         events.push_back(playerEvent(Kind::Pause, 0.0, true));
     } else if (method == "Player.OnResume") {
+        pauseNotified_ = true;
         paused_ = false;
         events.push_back(playerEvent(Kind::Pause, 0.0, false));
         events.push_back(playerEvent(Kind::PlaybackRestart));

@@ -65,6 +65,9 @@ class KodiPlayer : public Player {
     double position_ = -1.0;
     double speed_ = 1.0;
     bool paused_ = false;
+    // Once Kodi has said pause or play in a notification, its word holds: a paused Kodi that
+    // seeks answers GetProperties with a speed for a moment, which is no resumption.
+    bool pauseNotified_ = false;
     double duration_ = -1.0;
     bool fileKnown_ = false;
 };
