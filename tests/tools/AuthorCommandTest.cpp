@@ -257,8 +257,11 @@ TEST_F(AuthorCommand, AStopRequestEndsTheAnalysisAndLeavesNothing) {
     author.requestStop();
     const ProcessResult run = author.finish(10000);
     EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
-    EXPECT_EQ(run.err, "immersa author: " + film + " has no sound: vibration is left out\n" +
-                           "immersa author: " + film + ": stopped\n");
+    // The stop may come before or after the film was found to have no sound (a loaded machine).
+    const std::string stopped = "immersa author: " + film + ": stopped\n";
+    const std::string noSound =
+        "immersa author: " + film + " has no sound: vibration is left out\n";
+    EXPECT_TRUE(run.err == stopped || run.err == noSound + stopped) << run.err;
     EXPECT_FALSE(fs::exists(output));
     EXPECT_FALSE(fs::exists(output + ".part"));
 }
